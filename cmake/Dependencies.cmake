@@ -1,0 +1,16 @@
+# Every third-party library comes from Debian's packages (scripts/bootstrap installs them).
+find_package(PkgConfig REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
+
+if(DS_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(DS_BUILD_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()

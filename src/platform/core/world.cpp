@@ -1,0 +1,639 @@
+#include "platform/core/world.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/core/log.hpp"
+
+namespace ds {
+
+namespace {
+World* gCurrent = nullptr;
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+namespace detail {
+double gameTimeOf(World* w) { return w ? w->time().time : 0.0; }
+std::uint64_t frameOf(World* w) { return w ? w->time().frameCount : 0; }
+}  // namespace detail
+
+void logGuardFailure(const Component& c, const char* what, const char* message) {
+    log::error("{} in {}.{}: {}", c.object().path(), c.className(), what, message);
+}
+
+World::World() : active_(std::make_unique<Scene>()), previous_(gCurrent) {
+    active_->name_ = "";
+    survivors_.name_ = "(kept across scenes)";
+    gCurrent = this;
+}
+
+World::~World() {
+    // End everything with its hooks, the survivors last.
+    for (auto& r : routines_)
+        if (r.h) r.h.destroy();
+    routines_.clear();
+    calls_.clear();
+    auto endScene = [&](Scene& s) {
+        std::vector<Object*> roots = s.roots_;
+        for (Object* o : roots) destroyNow(*o);
+    };
+    endScene(*active_);
+    endScene(survivors_);
+    objects_.clear();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+World* World::current() { return gCurrent; }
+
+void World::setTimeScale(float s) {
+    if (!(s >= 0)) {
+        log::error("time scale {} refused: it must be 0 or more", s);
+        return;
+    }
+    time_.timeScale = s;
+}
+
+// --- objects -------------------------------------------------------------------------------------
+
+Object& World::createObject(std::string name, Transform* parent) {
+    auto owned = std::unique_ptr<Object>(new Object(*this, std::move(name)));
+    Object& o = *owned;
+    o.slot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        o.transform_->parent_ = parent;
+        parent->children_.push_back(o.transform_);
+        o.scene_ = parent->object().scene_;
+        o.activeInScene_ = parent->object().activeInScene_;
+    } else {
+        attachToScene(o, *active_);
+        o.activeInScene_ = true;
+    }
+    if (holds_ > 0) heldObjects_.push_back(&o);
+    return o;
+}
+
+void World::attachToScene(Object& o, Scene& s, std::optional<std::size_t> at) {
+    o.transform_->parent_ = nullptr;
+    std::vector<Object*> sub;
+    collectSubtree(o, sub);
+    for (Object* x : sub) x->scene_ = &s;
+    if (at && *at < s.roots_.size()) s.roots_.insert(s.roots_.begin() + static_cast<std::ptrdiff_t>(*at), &o);
+    else s.roots_.push_back(&o);
+}
+
+void World::detachFromParentOrScene(Object& o) {
+    Transform& t = *o.transform_;
+    if (t.parent_) {
+        std::erase(t.parent_->children_, &t);
+        t.parent_ = nullptr;
+    } else if (o.scene_) {
+        std::erase(o.scene_->roots_, &o);
+    }
+}
+
+void World::collectSubtree(Object& o, std::vector<Object*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.transform_->children_) collectSubtree(c->object(), out);
+}
+
+void World::registerComponent(Component& c) {
+    if (auto b = dynamic_cast<Behaviour*>(&c)) {
+        b->slot_ = behaviours_.size();
+        behaviours_.push_back(b);
+    }
+}
+
+void World::componentAttached(Object& o, Component& c) {
+    registerComponent(c);
+    if (holds_ > 0) {
+        heldComponents_.push_back(&c);
+        return;
+    }
+    auto b = dynamic_cast<Behaviour*>(&c);
+    if (b && o.activeInScene_) {
+        b->awoken_ = true;
+        guarded(*b, "awake", [&] { b->awake(); });
+        if (b->enabled_ && o.activeInScene_ && !b->enableHookOn_) enableBehaviour(*b);
+    }
+}
+
+void World::setActive(Object& o, bool active) {
+    if (o.activeSelf_ == active) return;
+    o.activeSelf_ = active;
+    refreshActivation(o);
+}
+
+void World::refreshActivation(Object& top) {
+    bool parentActive = top.transform_->parent_ ? top.transform_->parent_->object().activeInScene_ : top.scene_ != nullptr;
+    std::vector<std::pair<Object*, bool>> changed;
+    auto walk = [&](auto&& self, Object& o, bool parentOn) -> void {
+        bool on = parentOn && o.activeSelf_ && !o.destroying_;
+        if (on == o.activeInScene_) return;  // the subtree below keeps its state too
+        o.activeInScene_ = on;
+        changed.emplace_back(&o, on);
+        for (Transform* c : o.transform_->children_) self(self, c->object(), on);
+    };
+    walk(walk, top, parentActive);
+    if (holds_ > 0) return;
+    // Hooks run after the whole subtree has its new state, in tree order; a hook that changes the
+    // tree again only skips the objects whose state it flipped back.
+    std::vector<Handle<Object>> handles;
+    handles.reserve(changed.size());
+    for (auto& [o, on] : changed) handles.emplace_back(o);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        Object* o = handles[i].get();
+        if (o && o->activeInScene_ == changed[i].second) runEnableHooks(*o, changed[i].second);
+    }
+}
+
+void World::runEnableHooks(Object& o, bool nowActive) {
+    std::vector<Handle<Behaviour>> list;
+    for (auto& c : o.components_)
+        if (auto b = dynamic_cast<Behaviour*>(c.get())) list.emplace_back(b);
+    for (auto& h : list) {
+        Behaviour* b = h.get();
+        if (!b || o.activeInScene_ != nowActive) continue;
+        if (nowActive) {
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                guarded(*b, "awake", [&] { b->awake(); });
+            }
+            if ((b = h.get()) && b->enabled_ && o.activeInScene_ && !b->enableHookOn_) enableBehaviour(*b);
+        } else {
+            disableBehaviour(*b);
+            if ((b = h.get())) stopRoutinesOf(*b);
+        }
+    }
+}
+
+void World::enableBehaviour(Behaviour& b) {
+    if (b.enableHookOn_) return;
+    b.enableHookOn_ = true;
+    guarded(b, "onEnable", [&] { b.onEnable(); });
+}
+
+void World::disableBehaviour(Behaviour& b) {
+    if (!b.enableHookOn_) return;
+    b.enableHookOn_ = false;
+    guarded(b, "onDisable", [&] { b.onDisable(); });
+}
+
+void World::ensureStarted(Behaviour& b) {
+    if (b.started_) return;
+    b.started_ = true;
+    guarded(b, "start", [&] { b.start(); });
+}
+
+World::LifecycleHold::LifecycleHold(World& w) : w_(w) { ++w_.holds_; }
+
+World::LifecycleHold::~LifecycleHold() {
+    if (--w_.holds_ > 0) return;
+    std::unordered_set<Object*> touched(w_.heldObjects_.begin(), w_.heldObjects_.end());
+    for (Component* c : w_.heldComponents_) touched.insert(&c->object());
+    w_.heldObjects_.clear();
+    w_.heldComponents_.clear();
+    if (touched.empty()) return;
+    // Tree order over every root; objects destroyed meanwhile are simply not found.
+    std::vector<Object*> order;
+    for (Object* r : w_.roots()) w_.collectSubtree(*r, order);
+    std::vector<Handle<Object>> todo;
+    for (Object* o : order)
+        if (touched.count(o)) todo.emplace_back(o);
+    for (auto& h : todo)
+        if (Object* o = h.get(); o && o->activeInScene_) w_.runEnableHooks(*o, true);
+}
+
+void World::destroy(Object& o, float delay) {
+    if (delay > 0) {
+        timedDestroys_.push_back({Handle<Object>(&o), time_.time + delay});
+        return;
+    }
+    if (o.destroying_) return;
+    std::vector<Object*> sub;
+    collectSubtree(o, sub);
+    for (Object* x : sub) x->destroying_ = true;
+    pendingDestroy_.emplace_back(&o);
+}
+
+void World::destroy(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) {
+        log::error("the transform of {} cannot be destroyed; destroy the object", c.object().path());
+        return;
+    }
+    pendingComponentDestroy_.emplace_back(&c);
+}
+
+void World::flushDestroys() {
+    while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+        auto comps = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (auto& h : comps) {
+            Component* c = h.get();
+            if (!c) continue;
+            Object& o = c->object();
+            if (auto b = dynamic_cast<Behaviour*>(c)) {
+                disableBehaviour(*b);
+                stopRoutinesOf(*b);
+                if (b->awoken_) guarded(*b, "onDestroy", [&] { b->onDestroy(); });
+                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+                behavioursDirty_ = true;
+            }
+            std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        auto objs = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (auto& h : objs)
+            if (Object* o = h.get()) destroyNow(*o);
+    }
+}
+
+void World::destroyNow(Object& o) {
+    std::vector<Object*> sub;
+    collectSubtree(o, sub);
+    std::vector<Handle<Object>> handles(sub.begin(), sub.end());
+    for (Object* x : sub) x->destroying_ = true;
+    // Deactivation first (onDisable), in tree order, then onDestroy.
+    for (auto& h : handles)
+        if (Object* x = h.get(); x && x->activeInScene_) {
+            x->activeInScene_ = false;
+            runEnableHooks(*x, false);
+        }
+    for (auto& h : handles) {
+        Object* x = h.get();
+        if (!x) continue;
+        for (std::size_t i = 0; i < x->components_.size(); ++i) {
+            auto b = dynamic_cast<Behaviour*>(x->components_[i].get());
+            if (!b) continue;
+            stopRoutinesOf(*b);
+            if (b->awoken_) guarded(*b, "onDestroy", [&] { b->onDestroy(); });
+            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+        }
+    }
+    behavioursDirty_ = true;
+    if (o.instanceId() == handles[0].id() && handles[0].get()) detachFromParentOrScene(o);
+    // Free bottom-up so no object outlives the memory of its parent's child list.
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+        Object* x = it->get();
+        if (!x) continue;
+        std::size_t slot = x->slot_;
+        if (slot != objects_.size() - 1) {
+            std::swap(objects_[slot], objects_.back());
+            objects_[slot]->slot_ = slot;
+        }
+        objects_.pop_back();
+    }
+}
+
+void World::keepAcrossScenes(Object& o) {
+    Object& root = o.transform_->root().object();
+    if (&root != &o) log::warn("{} is not a root; its root {} is kept across scenes", o.path(), root.name());
+    if (root.scene_ == &survivors_) return;
+    detachFromParentOrScene(root);
+    attachToScene(root, survivors_);
+}
+
+Object* World::find(std::string_view nameOrPath) const {
+    std::vector<Object*> rs = roots();
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        auto slash = nameOrPath.find('/');
+        std::string_view first = nameOrPath.substr(0, slash), rest = nameOrPath.substr(slash + 1);
+        for (Object* r : rs) {
+            if (r->name() != first || !r->activeInScene_) continue;
+            if (Transform* t = r->transform_->find(rest); t && t->object().activeInScene_) return &t->object();
+        }
+        return nullptr;
+    }
+    auto walk = [&](auto&& self, Object& o) -> Object* {
+        if (!o.activeInScene_) return nullptr;
+        if (o.name() == nameOrPath) return &o;
+        for (Transform* c : o.transform_->children_)
+            if (Object* f = self(self, c->object())) return f;
+        return nullptr;
+    };
+    for (Object* r : rs)
+        if (Object* f = walk(walk, *r)) return f;
+    return nullptr;
+}
+
+std::vector<Object*> World::roots() const {
+    std::vector<Object*> out = active_->roots_;
+    out.insert(out.end(), survivors_.roots_.begin(), survivors_.roots_.end());
+    return out;
+}
+
+void World::compactBehaviours() {
+    if (!behavioursDirty_) return;
+    std::erase(behaviours_, nullptr);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    behavioursDirty_ = false;
+}
+
+// --- delayed calls -------------------------------------------------------------------------------
+
+void World::runDelayedCalls() {
+    if (calls_.empty()) return;
+    // Only calls that existed when this pass began: a handler that schedules itself with no
+    // delay runs next frame, not in an endless loop now.
+    const std::uint64_t limit = callSeq_;
+    const double now = time_.time + kTimeEpsilon;
+    auto due = [&](const DelayedCall& c) { return c.due <= now && c.seq < limit; };
+    if (std::none_of(calls_.begin(), calls_.end(), due)) return;
+    std::vector<DelayedCall> ready;
+    auto split = std::stable_partition(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return !due(c); });
+    ready.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
+    calls_.erase(split, calls_.end());
+    std::sort(ready.begin(), ready.end(),
+              [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (auto& c : ready) {
+        Behaviour* b = c.target.get();
+        if (!b || b->object().destroying()) continue;
+        guarded(*b, c.method->name.c_str(), [&] { c.method->call(*b, c.arg); });
+    }
+}
+
+// --- routines ------------------------------------------------------------------------------------
+
+RoutineId World::startRoutine(Behaviour& owner, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return {};
+    if (!owner.object().activeInScene() || owner.object().destroying()) {
+        log::error("{}: a routine cannot start while the object is inactive", owner.object().path());
+        h.destroy();
+        return {};
+    }
+    h.promise().world = this;
+    routines_.push_back({h, Handle<Behaviour>(&owner), ++routineSeq_});
+    const RoutineId id{routineSeq_};
+    resumeRoutine(routines_.size() - 1);
+    return id;
+}
+
+void World::destroyRoutineSlot(std::size_t i) {
+    RoutineSlot& s = routines_[i];
+    if (!s.h) return;
+    if (s.running) {
+        s.stopRequested = true;
+        return;
+    }
+    s.h.destroy();
+    s.h = {};
+}
+
+void World::stopRoutine(const Behaviour& owner, RoutineId id) {
+    for (std::size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i].id == id.value && routines_[i].owner.id() == owner.instanceId()) destroyRoutineSlot(i);
+}
+
+void World::stopRoutinesOf(const Behaviour& b) {
+    const InstanceId me = b.instanceId();
+    for (std::size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i].h && routines_[i].owner.id() == me) destroyRoutineSlot(i);
+}
+
+std::size_t World::runningRoutines() const {
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const RoutineSlot& s) { return bool(s.h); }));
+}
+
+void World::resumeRoutine(std::size_t i) {
+    routines_[i].running = true;
+    routines_[i].h.promise().wait = WaitKind::None;
+    routines_[i].h.resume();
+    RoutineSlot& s = routines_[i];  // the list may have grown meanwhile
+    s.running = false;
+    if (s.h.promise().error) {
+        try {
+            std::rethrow_exception(s.h.promise().error);
+        } catch (const std::exception& e) {
+            if (Behaviour* b = s.owner.get()) logGuardFailure(*b, "routine", e.what());
+        } catch (...) {
+            if (Behaviour* b = s.owner.get()) logGuardFailure(*b, "routine", "unknown exception");
+        }
+        s.stopRequested = true;
+    }
+    if (s.h.done() || s.stopRequested || !s.owner) {
+        s.h.destroy();
+        s.h = {};
+    }
+}
+
+void World::runRoutines() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineSlot& s = routines_[i];
+        if (!s.h) continue;
+        Behaviour* owner = s.owner.get();
+        if (!owner || owner->object().destroying()) {
+            destroyRoutineSlot(i);
+            continue;
+        }
+        auto& p = s.h.promise();
+        bool ready = false;
+        if (time_.frameCount > p.frame) {
+            switch (p.wait) {
+                case WaitKind::Seconds: ready = time_.time + kTimeEpsilon >= p.until; break;
+                case WaitKind::Frame: ready = true; break;
+                case WaitKind::Until: {
+                    bool ok = false;
+                    guarded(*owner, "routine condition", [&] { ok = p.cond(); });
+                    ready = ok;
+                    break;
+                }
+                case WaitKind::None: ready = true; break;
+            }
+        }
+        if (ready && routines_[i].h) resumeRoutine(i);
+    }
+    std::erase_if(routines_, [](const RoutineSlot& s) { return !s.h; });
+}
+
+// --- scenes --------------------------------------------------------------------------------------
+
+void World::addScene(std::string name, SceneBuilder builder) {
+    for (auto& e : build_)
+        if (e.name == name) {
+            e.builder = std::move(builder);
+            return;
+        }
+    build_.push_back({std::move(name), std::move(builder)});
+}
+
+bool World::hasScene(std::string_view name) const { return buildIndexOf(name).has_value(); }
+
+std::optional<int> World::buildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < build_.size(); ++i)
+        if (build_[i].name == name) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::vector<std::string> World::sceneNames() const {
+    std::vector<std::string> out;
+    for (auto& e : build_) out.push_back(e.name);
+    return out;
+}
+
+void World::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        log::error("scene \"{}\" is not in the build list", name);
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+std::shared_ptr<const SceneLoad> World::loadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<SceneLoad>();
+    op->name_ = std::string(name);
+    if (!hasScene(name)) {
+        log::error("scene \"{}\" is not in the build list", name);
+        return op;  // never completes, as a load of a missing scene never would
+    }
+    asyncLoad_ = op;
+    return op;
+}
+
+bool World::loadSceneNow(std::string_view name) {
+    if (!hasScene(name)) {
+        log::error("scene \"{}\" is not in the build list", name);
+        return false;
+    }
+    switchScene(std::string(name));
+    return true;
+}
+
+void World::switchScene(const std::string& name) {
+    auto idx = buildIndexOf(name);
+    if (!idx) return;
+    flushDestroys();
+    for (auto& s : systems_) s->sceneEnding(*this, *active_);
+    std::vector<Object*> roots = active_->roots_;
+    for (Object* o : roots) {
+        Handle<Object> h(o);
+        if (h) destroyNow(*o);
+    }
+    flushDestroys();
+    // Calls and routines of the old scene's objects are gone with their targets.
+    std::erase_if(calls_, [](const DelayedCall& c) { return !c.target; });
+    for (std::size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i].h && !routines_[i].owner) destroyRoutineSlot(i);
+    std::erase_if(routines_, [](const RoutineSlot& s) { return !s.h; });
+    compactBehaviours();
+
+    active_ = std::make_unique<Scene>();
+    active_->name_ = name;
+    active_->buildIndex_ = *idx;
+    ++scenesLoaded_;
+    {
+        LifecycleHold hold(*this);
+        try {
+            build_[static_cast<std::size_t>(*idx)].builder(*this, *active_);
+        } catch (const std::exception& e) {
+            log::error("scene \"{}\" failed to build: {}", name, e.what());
+        }
+    }
+    for (auto& s : systems_) s->sceneStarted(*this, *active_);
+}
+
+// --- the frame -----------------------------------------------------------------------------------
+
+void World::fixedSteps() {
+    accumulator_ += static_cast<double>(time_.unscaledDeltaTime) * time_.timeScale;
+    const double step = time_.fixedDeltaTime;
+    int steps = 0;
+    while (accumulator_ + kTimeEpsilon >= step) {
+        if (steps == time_.maxFixedSteps) {
+            accumulator_ = 0;  // falling behind: drop the rest rather than spiral
+            break;
+        }
+        accumulator_ -= step;
+        ++steps;
+        time_.inFixedStep = true;
+        const float savedDelta = time_.deltaTime;
+        time_.deltaTime = time_.fixedDeltaTime;
+        time_.fixedTime += step;
+        const std::size_t n = behaviours_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
+            ensureStarted(*b);
+            if (b->enableHookOn_) guarded(*b, "fixedUpdate", [&] { b->fixedUpdate(); });
+        }
+        for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
+        time_.deltaTime = savedDelta;
+        time_.inFixedStep = false;
+    }
+}
+
+void World::runFrame(float unscaledDt) {
+    World* saved = gCurrent;
+    gCurrent = this;
+    compactBehaviours();
+    time_.unscaledDeltaTime = unscaledDt;
+    time_.unscaledTime += unscaledDt;
+    time_.deltaTime = unscaledDt * time_.timeScale;
+    time_.time += static_cast<double>(unscaledDt) * time_.timeScale;
+
+    // 1. input
+    for (auto& s : systems_) s->input(*this);
+    flushDestroys();
+    // 2. fixed steps with physics
+    fixedSteps();
+    flushDestroys();
+    // 3. frame step
+    {
+        const std::size_t n = behaviours_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
+            ensureStarted(*b);
+            if (b->enableHookOn_) guarded(*b, "update", [&] { b->update(); });
+        }
+    }
+    flushDestroys();
+    // 4. delayed calls, delayed destroys, routines
+    runDelayedCalls();
+    if (!timedDestroys_.empty()) {
+        auto due = std::stable_partition(timedDestroys_.begin(), timedDestroys_.end(),
+                                         [&](const TimedDestroy& d) { return d.due > time_.time + kTimeEpsilon; });
+        std::vector<TimedDestroy> now(due, timedDestroys_.end());
+        timedDestroys_.erase(due, timedDestroys_.end());
+        for (auto& d : now)
+            if (Object* o = d.target.get()) destroy(*o);
+    }
+    runRoutines();
+    flushDestroys();
+    // 5. late frame step
+    {
+        const std::size_t n = behaviours_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
+            guarded(*b, "lateUpdate", [&] { b->lateUpdate(); });
+        }
+    }
+    flushDestroys();
+    // 6. scene change
+    if (asyncLoad_) {
+        if (asyncLoad_->progress_ >= 0.9f) {
+            auto op = std::move(asyncLoad_);
+            asyncLoad_.reset();
+            pendingScene_.reset();
+            switchScene(op->name_);
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        } else {
+            asyncLoad_->progress_ = std::min(0.9f, asyncLoad_->progress_ + 0.3f);
+        }
+    }
+    if (pendingScene_) {
+        std::string name = std::move(*pendingScene_);
+        pendingScene_.reset();
+        asyncLoad_.reset();
+        switchScene(name);
+    }
+    // 7. drawing and the store's flush
+    for (auto& s : systems_) s->endOfFrame(*this);
+    ++time_.frameCount;
+    gCurrent = saved ? saved : this;
+}
+
+}  // namespace ds

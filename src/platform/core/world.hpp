@@ -1,0 +1,278 @@
+#pragma once
+// The world: the frame loop, time, the objects of the running scene and the survivors, delayed
+// calls and routines.
+//
+// One frame, in order (this order is the engine's contract and is pinned by tests):
+//   1. Input: every system's input() (pointer presses reach on-screen controls and their handlers).
+//   2. Fixed steps: scaled time accumulates; each fixedDeltaTime of it runs every fixedUpdate,
+//      then every system's fixedStep() (the physics step and its trigger/collision reports).
+//      At most maxFixedSteps per frame; time beyond that is dropped.
+//   3. update() of every active behaviour, each preceded once by its start().
+//   4. Delayed calls that are due, then routines whose wait is over.
+//   5. lateUpdate() of every active behaviour.
+//   6. A requested scene change takes effect: the old scene ends (its delayed calls and routines
+//      with it) and the new one is built.
+//   7. Every system's endOfFrame() (drawing, the settings store's flush).
+// Objects asked to be destroyed go after each of steps 2 to 5 (and inside 6).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/routine.hpp"
+
+namespace ds {
+
+class World;
+
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    const std::vector<Object*>& roots() const { return roots_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    std::string name_;
+    int buildIndex_ = -1;
+    std::vector<Object*> roots_;
+};
+
+// Engine services hook into the frame here (physics, input, drawing, the store).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void input(World&) {}
+    virtual void fixedStep(World&, float dt) { (void)dt; }
+    virtual void endOfFrame(World&) {}
+    virtual void sceneEnding(World&, Scene&) {}
+    virtual void sceneStarted(World&, Scene&) {}
+};
+
+struct TimeState {
+    double time = 0;          // scaled game time since the world began
+    double unscaledTime = 0;
+    double fixedTime = 0;     // scaled time of the last fixed step
+    float deltaTime = 0;      // scaled time of this frame (fixedDeltaTime inside a fixed step)
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    int maxFixedSteps = 8;
+    std::uint64_t frameCount = 0;  // frames completed
+    bool inFixedStep = false;
+};
+
+// Builds a scene's objects into the world (scene files, or code in tests and benchmarks).
+using SceneBuilder = std::function<void(World&, Scene&)>;
+
+// An asynchronous scene load, polled once per frame.
+class SceneLoad {
+public:
+    float progress() const { return progress_; }  // raw, 0..1; holds at 0.9 until the switch
+    bool done() const { return done_; }
+    const std::string& sceneName() const { return name_; }
+
+private:
+    friend class World;
+    std::string name_;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the game runs in (the last one made that is still alive).
+    static World* current();
+
+    // --- frame loop ------------------------------------------------------------------------------
+    void runFrame(float unscaledDt);
+    const TimeState& time() const { return time_; }
+    void setTimeScale(float s);  // negative values are refused and logged
+    float timeScale() const { return time_.timeScale; }
+
+    // --- objects ---------------------------------------------------------------------------------
+    // Objects are created active, as roots of the active scene unless a parent is given.
+    Object& createObject(std::string name, Transform* parent = nullptr);
+    template <class T>
+    T& createWith(std::string name, Transform* parent = nullptr) {
+        return *createObject(std::move(name), parent).addComponent<T>();
+    }
+    // Destroys the object and its subtree after the current step, or after a delay (scaled).
+    void destroy(Object& o, float delay = 0);
+    void destroy(Component& c);
+    // Keeps a root object (and its subtree) across scene changes.
+    void keepAcrossScenes(Object& o);
+    // An active object by name or by path from a root ("Canvas/Panel"); null when none.
+    Object* find(std::string_view nameOrPath) const;
+    // Every live root: the active scene's, then the survivors'.
+    std::vector<Object*> roots() const;
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // While a hold is alive, new objects and components run no lifecycle hooks; when the last
+    // hold ends, everything created meanwhile gets its awake and onEnable in tree order. Scene
+    // and prefab loading use it so that hooks see fully filled fields.
+    class LifecycleHold {
+    public:
+        explicit LifecycleHold(World& w);
+        ~LifecycleHold();
+        LifecycleHold(const LifecycleHold&) = delete;
+        LifecycleHold& operator=(const LifecycleHold&) = delete;
+
+    private:
+        World& w_;
+    };
+
+    // --- scenes ----------------------------------------------------------------------------------
+    // The build list: names compared exactly; the index is the order of adding.
+    void addScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    std::optional<int> buildIndexOf(std::string_view name) const;
+    std::vector<std::string> sceneNames() const;
+    Scene& activeScene() { return *active_; }
+    const Scene& activeScene() const { return *active_; }
+    Scene& survivorScene() { return survivors_; }
+    // Loads at the end of the current frame. An unknown name is logged and ignored.
+    void loadScene(std::string_view name);
+    // Loads over a few frames, polled once per frame; the switch happens at step 6.
+    std::shared_ptr<const SceneLoad> loadSceneAsync(std::string_view name);
+    // Builds the named scene now (outside the frame: start-up and tests). False if unknown.
+    bool loadSceneNow(std::string_view name);
+    std::uint64_t scenesLoaded() const { return scenesLoaded_; }
+
+    // --- systems ---------------------------------------------------------------------------------
+    template <class T>
+    T& addSystem(std::unique_ptr<T> s) {
+        T& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto p = dynamic_cast<T*>(s.get())) return p;
+        return nullptr;
+    }
+
+    // --- delayed calls and routines (used through Behaviour) -------------------------------------
+    std::size_t pendingCalls() const { return calls_.size(); }
+    std::size_t runningRoutines() const;
+
+    // Calls into game code go through here: an exception is logged with the object's path
+    // and the hook's name, and the frame goes on.
+    template <class F>
+    void guarded(const Component& c, const char* what, F&& f);
+
+private:
+    friend class Object;
+    friend class Behaviour;
+    friend class Transform;
+
+    struct DelayedCall {
+        Handle<Behaviour> target;
+        const MethodInfo* method;
+        Value arg;
+        double due;
+        std::uint64_t seq;
+    };
+    struct RoutineSlot {
+        Routine::Handle h;
+        Handle<Behaviour> owner;
+        std::uint64_t id;
+        bool running = false;        // inside its own resume
+        bool stopRequested = false;  // stopped while running: destroyed once it yields
+    };
+    struct TimedDestroy {
+        Handle<Object> target;
+        double due;
+    };
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+
+    void registerComponent(Component& c);
+    void componentAttached(Object& o, Component& c);
+    void setActive(Object& o, bool active);
+    void refreshActivation(Object& top);
+    void runEnableHooks(Object& o, bool nowActive);
+    void enableBehaviour(Behaviour& b);
+    void disableBehaviour(Behaviour& b);
+    void ensureStarted(Behaviour& b);
+    void flushDestroys();
+    void destroyNow(Object& o);
+    void collectSubtree(Object& o, std::vector<Object*>& out);
+    void detachFromParentOrScene(Object& o);
+    void attachToScene(Object& o, Scene& s, std::optional<std::size_t> at = {});
+    void compactBehaviours();
+    void runDelayedCalls();
+    void runRoutines();
+    void resumeRoutine(std::size_t slot);
+    void stopRoutinesOf(const Behaviour& b);
+    RoutineId startRoutine(Behaviour& owner, Routine r);
+    void stopRoutine(const Behaviour& owner, RoutineId id);
+    void destroyRoutineSlot(std::size_t i);
+    void switchScene(const std::string& name);
+    void fixedSteps();
+
+    TimeState time_;
+    double accumulator_ = 0;
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted between frames
+    bool behavioursDirty_ = false;
+    std::vector<Handle<Object>> pendingDestroy_;
+    std::vector<Handle<Component>> pendingComponentDestroy_;
+    std::vector<TimedDestroy> timedDestroys_;
+    std::vector<DelayedCall> calls_;
+    std::uint64_t callSeq_ = 0;
+    std::vector<RoutineSlot> routines_;
+    std::uint64_t routineSeq_ = 0;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unique_ptr<Scene> active_;
+    Scene survivors_;
+    std::vector<SceneEntry> build_;
+    std::optional<std::string> pendingScene_;
+    std::shared_ptr<SceneLoad> asyncLoad_;
+    std::uint64_t scenesLoaded_ = 0;
+    int holds_ = 0;
+    std::vector<Object*> heldObjects_;
+    std::vector<Component*> heldComponents_;
+    World* previous_ = nullptr;
+};
+
+void logGuardFailure(const Component& c, const char* what, const char* message);
+
+template <class F>
+void World::guarded(const Component& c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        logGuardFailure(c, what, e.what());
+    } catch (...) {
+        logGuardFailure(c, what, "unknown exception");
+    }
+}
+
+// Time as game code reads it: the current world's.
+namespace Time {
+inline float deltaTime() { return World::current()->time().deltaTime; }
+inline float unscaledDeltaTime() { return World::current()->time().unscaledDeltaTime; }
+inline float fixedDeltaTime() { return World::current()->time().fixedDeltaTime; }
+inline float timeScale() { return World::current()->timeScale(); }
+inline void setTimeScale(float s) { World::current()->setTimeScale(s); }
+inline double time() { return World::current()->time().time; }
+inline std::uint64_t frameCount() { return World::current()->time().frameCount; }
+}  // namespace Time
+
+}  // namespace ds
