@@ -16,6 +16,7 @@ const char* kindName(ValueKind k) {
         case ValueKind::Color: return "colour";
         case ValueKind::Ref: return "reference";
         case ValueKind::List: return "list";
+        case ValueKind::Binding: return "binding";
     }
     return "?";
 }
@@ -31,10 +32,20 @@ std::string describe(const Value& v) {
         std::string operator()(const Vec3& p) const { return fmt::format("[{}, {}, {}]", p.x, p.y, p.z); }
         std::string operator()(const Color& c) const { return fmt::format("[{}, {}, {}, {}]", c.r, c.g, c.b, c.a); }
         std::string operator()(const RefValue& r) const { return r.id ? fmt::format("ref#{}", r.id.index) : "null"; }
+        std::string operator()(const BindingValue& b) const {
+            std::string s = fmt::format("{{ref#{} ", b.target.index);
+            if (!b.component.empty()) s.append(b.component).append(".");
+            s.append(b.method);
+            if (!b.arg.empty()) s.append(" ").append(describe(b.arg[0]));
+            return s.append("}");
+        }
         std::string operator()(const Value::List& l) const {
             std::string s = "[";
-            for (std::size_t i = 0; i < l.size(); ++i) s += (i ? ", " : "") + describe(l[i]);
-            return s + "]";
+            for (std::size_t i = 0; i < l.size(); ++i) {
+                if (i) s.append(", ");
+                s.append(describe(l[i]));
+            }
+            return s.append("]");
         }
     };
     return std::visit(V{}, v.data);

@@ -9,7 +9,7 @@
 
 namespace ds {
 
-enum class ValueKind { None, Int, Float, Bool, String, Vec2, Vec3, Color, Ref, List };
+enum class ValueKind { None, Int, Float, Bool, String, Vec2, Vec3, Color, Ref, List, Binding };
 
 // A reference names an object or one of its components; the field decides which it wants.
 struct RefValue {
@@ -17,9 +17,21 @@ struct RefValue {
     friend bool operator==(const RefValue&, const RefValue&) = default;
 };
 
+struct Value;
+
+// One entry of an event list: call `method` on `target` (its component of class `component`, or
+// the first component that declares the method), with at most one argument.
+struct BindingValue {
+    InstanceId target;
+    std::string component;
+    std::string method;
+    std::vector<Value> arg;  // empty or one value
+    friend bool operator==(const BindingValue&, const BindingValue&) = default;
+};
+
 struct Value {
     using List = std::vector<Value>;
-    std::variant<std::monostate, int, float, bool, std::string, Vec2, Vec3, Color, RefValue, List> data;
+    std::variant<std::monostate, int, float, bool, std::string, Vec2, Vec3, Color, RefValue, List, BindingValue> data;
 
     Value() = default;
     Value(int v) : data(v) {}
@@ -32,6 +44,7 @@ struct Value {
     Value(Color v) : data(v) {}
     Value(RefValue v) : data(v) {}
     Value(List v) : data(std::move(v)) {}
+    Value(BindingValue v) : data(std::move(v)) {}
 
     ValueKind kind() const { return static_cast<ValueKind>(data.index()); }
     template <class T>

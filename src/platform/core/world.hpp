@@ -134,6 +134,14 @@ public:
         World& w_;
     };
 
+    // A world that never runs a lifecycle hook: scene checking builds into one, so game code in
+    // awake or onEnable cannot act on a scene that is only being looked at.
+    void makeInert() {
+        if (!inert_) ++holds_;
+        inert_ = true;
+    }
+    bool inert() const { return inert_; }
+
     // --- scenes ----------------------------------------------------------------------------------
     // The build list: names compared exactly; the index is the order of adding.
     void addScene(std::string name, SceneBuilder builder);
@@ -246,6 +254,7 @@ private:
     std::shared_ptr<SceneLoad> asyncLoad_;
     std::uint64_t scenesLoaded_ = 0;
     int holds_ = 0;
+    bool inert_ = false;
     std::vector<Object*> heldObjects_;
     std::vector<Component*> heldComponents_;
     World* previous_ = nullptr;
