@@ -14,3 +14,26 @@ endif()
 if(DS_BUILD_BENCH)
   find_package(benchmark CONFIG REQUIRED)
 endif()
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+# Bullet's own CONFIG file is broken on Debian: use CMake's FindBullet module.
+find_package(Bullet REQUIRED MODULE)
+add_library(ds_bullet INTERFACE)
+target_include_directories(ds_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(ds_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# Recast/Detour ship neither a CMake config nor a .pc file.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+add_library(ds_recast INTERFACE)
+target_include_directories(ds_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+foreach(lib Recast Detour DetourCrowd DetourTileCache DebugUtils)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+  target_link_libraries(ds_recast INTERFACE ${RECAST_${lib}_LIBRARY})
+endforeach()
+
+find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
+find_program(SOX_EXECUTABLE sox)

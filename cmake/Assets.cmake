@@ -1,0 +1,1 @@
+# Game data built from sources under assets/ (filled in as the data arrives).
