@@ -201,7 +201,7 @@ World::LifecycleHold::~LifecycleHold() {
     for (Object* o : order)
         if (touched.count(o)) todo.emplace_back(o);
     for (auto& h : todo)
-        if (Object* o = h.get(); o && o->activeInScene_) w_.runEnableHooks(*o, true);
+        if (Object* o = h.get(); o && o->activeInScene_ && !o->destroying_) w_.runEnableHooks(*o, true);
 }
 
 void World::destroy(Object& o, float delay) {

@@ -112,6 +112,8 @@ public:
     // Destroys the object and its subtree after the current step, or after a delay (scaled).
     void destroy(Object& o, float delay = 0);
     void destroy(Component& c);
+    // Now, with its hooks; for loaders undoing a half-built scene and for tear-down.
+    void destroyImmediate(Object& o) { destroyNow(o); }
     // Keeps a root object (and its subtree) across scene changes.
     void keepAcrossScenes(Object& o);
     // An active object by name or by path from a root ("Canvas/Panel"); null when none.
