@@ -1,49 +1,129 @@
-// The dayshift executable. Until the game scenes exist it runs a small demo scene of the engine
-// for a few seconds of game time and prints what happens.
-#include <string>
+// dayshift: the game. Picks the headless or the window backend, opens the saved settings, checks
+// and starts the first scene, and runs the frame loop (or an automation script).
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
+#include "headless_host.hpp"
+#include "options.hpp"
+#include "platform/automation/script_driver.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/scene/scene_files.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/services/settings_store.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-class DemoClock : public ds::Behaviour {
-    DS_CLASS(DemoClock)
-    int ticks = 0;
-    void start() override {
-        ds::log::info("demo: {} starts, a tick every second", object().name());
-        invoke(&DemoClock::Tick, 1.f);
-        startRoutine(Countdown());
+volatile std::sig_atomic_t gStop = 0;
+void onSignal(int) { gStop = 1; }
+
+constexpr float kFrame = 1.f / 60.f;
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+fs::path assetsDir(const Options& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    if (const char* env = std::getenv("DAYSHIFT_ASSETS"); env && *env) return env;
+    return DS_ASSETS_DIR;
+}
+
+int checkScenes(ds::SceneFiles& files, ds::World& w) {
+    auto errors = files.registerBuildList(w);
+    if (errors.empty()) {
+        auto more = files.checkAll();
+        errors.insert(errors.end(), more.begin(), more.end());
     }
-    void Tick() {
-        ++ticks;
-        ds::log::info("demo: tick {} at game time {:.2f} s", ticks, world().time().time);
-        if (ticks < 3) invoke(&DemoClock::Tick, 1.f);
+    for (const auto& e : errors) ds::log::error("{}", e.text());
+    if (!errors.empty()) {
+        ds::log::error("scene check: {} fault(s)", errors.size());
+        return 2;
     }
-    ds::Routine Countdown() {
-        co_await ds::seconds(1.5f);
-        ds::log::info("demo: time scale drops to 0.5");
-        world().setTimeScale(0.5f);
-        co_await ds::seconds(1.f);
-        ds::log::info("demo: back to full speed after {:.2f} s of real time", world().time().unscaledTime);
-        world().setTimeScale(1.f);
-        world().loadScene("Second");
-    }
-};
-void DemoClock::describe(ds::ClassInfo<DemoClock>& c) { c.method("Tick", &DemoClock::Tick); }
-DS_REGISTER(DemoClock)
+    ds::log::info("scene check: {} scene(s), no faults", files.buildList().size());
+    return 0;
+}
 
 }  // namespace
 
-int main() {
-    ds::World world;
-    world.addScene("First", [](ds::World& w, ds::Scene&) { w.createWith<DemoClock>("clock"); });
-    world.addScene("Second", [](ds::World& w, ds::Scene& s) {
-        w.createObject("arrival");
-        ds::log::info("demo: scene \"{}\" (build index {}) is running", s.name(), s.buildIndex());
-    });
-    world.loadSceneNow("First");
-    for (int i = 0; i < 5 * 60; ++i) world.runFrame(1.f / 60.f);
-    ds::log::info("demo: ran {} frames, scene now \"{}\"", world.time().frameCount, world.activeScene().name());
-    return 0;
+int main(int argc, char** argv) {
+    Options opt;
+    if (auto code = parseOptions(argc, argv, opt)) return *code;
+
+    ds::SceneFiles files(assetsDir(opt));
+    if (opt.checkScenes) {
+        ds::World scratch;
+        return checkScenes(files, scratch);
+    }
+
+    const fs::path dataDir = opt.dataDir.empty() ? ds::defaultDataDir() : fs::path(opt.dataDir);
+    std::string storeError;
+    auto store = ds::SettingsStore::open(dataDir, {opt.fresh}, &storeError);
+    if (!store) {
+        ds::log::error("{}", storeError);
+        return 1;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    int status = 0;
+    {
+        ds::World world;
+        auto& input = world.addSystem(std::make_unique<ds::Input>());
+        world.addSystem(std::make_unique<ds::StoreSystem>(*store));
+
+        auto listErrors = files.registerBuildList(world);
+        for (const auto& e : listErrors) ds::log::error("{}", e.text());
+        if (!listErrors.empty() || files.buildList().empty()) {
+            if (files.buildList().empty()) ds::log::error("{}: the build list has no scenes", files.assetsDir().string());
+            return 2;
+        }
+        const std::string start = opt.scene.empty() ? files.buildList().front().name : opt.scene;
+        if (!world.hasScene(start)) {
+            ds::log::error("--scene: \"{}\" is not in the build list", start);
+            return 2;
+        }
+        // Refuse to start a scene whose file has faults: never half-bound.
+        for (const auto& e : files.buildList()) {
+            if (e.name != start) continue;
+            auto errors = files.check(e.file);
+            for (const auto& err : errors) ds::log::error("{}", err.text());
+            if (!errors.empty()) {
+                ds::log::error("scene \"{}\" was not started: its file has faults", start);
+                return 2;
+            }
+        }
+
+        const bool windowed = !opt.headless && opt.script.empty() && hasDisplay();
+        if (windowed) ds::log::info("the window build is not in this version yet; running headless");
+        std::string script = opt.script;
+        if (script.empty() && !opt.frames) {
+            script = (files.assetsDir() / "demo" / "tour.play").string();
+            ds::log::info("Day Shift headless demo: {}", script);
+        }
+
+        world.loadSceneNow(start);
+        if (!files.lastLoadErrors().empty()) return 2;
+
+        HeadlessHost host(*store, input);
+        if (!script.empty()) status = ds::runScriptFile(world, host, script);
+        if (status == 0 && opt.frames) {
+            for (long i = 0; i < *opt.frames && !gStop; ++i) {
+                world.runFrame(kFrame);
+                if (!files.lastLoadErrors().empty()) {
+                    status = 2;
+                    break;
+                }
+            }
+        }
+    }
+    store->flush();
+    return status;
 }

@@ -69,7 +69,7 @@ Object& World::createObject(std::string name, Transform* parent) {
         attachToScene(o, *active_);
         o.activeInScene_ = true;
     }
-    if (holds_ > 0) heldObjects_.push_back(&o);
+    if (holds_ > 0) heldObjects_.emplace_back(&o);
     return o;
 }
 
@@ -107,7 +107,7 @@ void World::registerComponent(Component& c) {
 void World::componentAttached(Object& o, Component& c) {
     registerComponent(c);
     if (holds_ > 0) {
-        heldComponents_.push_back(&c);
+        heldComponents_.emplace_back(&c);
         return;
     }
     auto b = dynamic_cast<Behaviour*>(&c);
@@ -189,8 +189,11 @@ World::LifecycleHold::LifecycleHold(World& w) : w_(w) { ++w_.holds_; }
 
 World::LifecycleHold::~LifecycleHold() {
     if (--w_.holds_ > 0) return;
-    std::unordered_set<Object*> touched(w_.heldObjects_.begin(), w_.heldObjects_.end());
-    for (Component* c : w_.heldComponents_) touched.insert(&c->object());
+    std::unordered_set<Object*> touched;
+    for (auto& h : w_.heldObjects_)
+        if (Object* o = h.get()) touched.insert(o);
+    for (auto& h : w_.heldComponents_)
+        if (Component* c = h.get()) touched.insert(&c->object());
     w_.heldObjects_.clear();
     w_.heldComponents_.clear();
     if (touched.empty()) return;

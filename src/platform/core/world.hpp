@@ -257,8 +257,8 @@ private:
     std::uint64_t scenesLoaded_ = 0;
     int holds_ = 0;
     bool inert_ = false;
-    std::vector<Object*> heldObjects_;
-    std::vector<Component*> heldComponents_;
+    std::vector<Handle<Object>> heldObjects_;  // handles: a held object may be destroyed meanwhile
+    std::vector<Handle<Component>> heldComponents_;
     World* previous_ = nullptr;
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+// The app's side of the automation driver: frames, input, the store.
+#include "platform/automation/automation_host.hpp"
+
+namespace ds {
+class SettingsStore;
+class Input;
+}  // namespace ds
+
+class HeadlessHost : public ds::AutomationHost {
+public:
+    HeadlessHost(ds::SettingsStore& store, ds::Input& input) : store_(store), input_(input) {}
+
+    std::string touch(int id, ds::TouchPhase phase, float x, float y) override;
+    std::string key(const std::string& name, bool down) override;
+
+    bool hasStore() const override { return true; }
+    int getInt(std::string_view key, int def) const override;
+    float getFloat(std::string_view key, float def) const override;
+    bool hasKey(std::string_view key) const override;
+    void setInt(std::string_view key, int value) override;
+    void setFloat(std::string_view key, float value) override;
+    void deleteKey(std::string_view key) override;
+
+private:
+    ds::SettingsStore& store_;
+    ds::Input& input_;
+};

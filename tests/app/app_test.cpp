@@ -1,0 +1,121 @@
+// The dayshift executable as a player or a script sees it: exit codes, refusals, saved state
+// surviving a restart of the process.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/services/settings_store.hpp"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult dayshift(std::vector<std::string> args) {
+    const fs::path out = fs::temp_directory_path() / ("ds-app-out-" + std::to_string(::getpid()));
+    std::vector<std::string> full = {DS_DAYSHIFT};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : full) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return {-1, "spawn failed"};
+    int st = 0;
+    waitpid(pid, &st, 0);
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    fs::remove(out);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), ss.str()};
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ds-app-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string script(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    std::string data() const { return (dir_ / "data").string(); }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(AppTest, ScriptResultsAreTheExitStatus) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"passes", "expect scene \"Engine Demo\"\nwait 1.1\nexpect active Street/Lamp\n", 0, "all 3 commands ran"},
+        {"fails", "wait 0.5\nexpect active Street/Lamp\n", 1, "fails.play:2: expect active Street/Lamp"},
+        {"malformed", "wait\nexpect active Street/Lamp\nfly away\n", 2, "malformed.play:3: fly away"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = dayshift({"--headless", "--fresh", "--data-dir", data(), "--script", script(std::string(c.name) + ".play", c.text)});
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(AppTest, SavedSettingsSurviveARestartAndFreshKeepsTheOldFile) {
+    EXPECT_EQ(dayshift({"--headless", "--data-dir", data(), "--script", script("a.play", "store set Cash 300\nstore setf GoodBad 0.25\n")}).status, 0);
+    RunResult again = dayshift({"--headless", "--data-dir", data(), "--script",
+                          script("b.play", "expect store Cash 300\nexpect store GoodBad 0.25\n")});
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(dayshift({"--headless", "--fresh", "--data-dir", data(), "--script", script("c.play", "expect nostore Cash\n")}).status, 0);
+    bool kept = false;
+    for (auto& e : fs::directory_iterator(data())) kept = kept || e.path().filename().string().find("before-fresh") != std::string::npos;
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(AppTest, ASecondInstanceOnTheSameDataFolderIsRefused) {
+    std::string err;
+    auto held = ds::SettingsStore::open(data(), {}, &err);
+    ASSERT_TRUE(held) << err;
+    RunResult r = dayshift({"--headless", "--data-dir", data(), "--frames", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("already running"), std::string::npos) << r.output;
+}
+
+TEST_F(AppTest, AFaultySceneIsNeverStarted) {
+    const std::string assets = std::string(DS_TEST_FIXTURES) + "/app/broken";
+    RunResult check = dayshift({"--check-scenes", "--assets", assets});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.output.find("scenes/broken.json: Clock: DemoClock.nextScene: expected a string, got an integer"),
+              std::string::npos)
+        << check.output;
+    RunResult start = dayshift({"--headless", "--assets", assets, "--data-dir", data(), "--frames", "10"});
+    EXPECT_EQ(start.status, 2);
+    EXPECT_NE(start.output.find("scene \"Broken\" was not started"), std::string::npos) << start.output;
+    EXPECT_EQ(dayshift({"--headless", "--data-dir", data(), "--scene", "Nowhere", "--frames", "1"}).status, 2);
+    EXPECT_EQ(dayshift({"--help"}).status, 0);
+}
