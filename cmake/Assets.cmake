@@ -1,1 +1,97 @@
-# Game data built from sources under assets/ (filled in as the data arrives).
+# Game data built from sources under assets/, and the build settings of the platform services.
+#
+# Everything built lands in ${CMAKE_BINARY_DIR}/assets (DS_BUILT_ASSET_DIR):
+#   locale/<code>.mo   compiled from assets/locale/<code>.po with `msgfmt --check`
+#   audio/<name>.wav   synthesised by tools/make_sounds.sh with sox (silent clips when sox is missing)
+#   ads.json           the advert fill settings, copied from assets/ads.json
+# ds_platform depends on the target ds_assets, so building anything that links it builds the data
+# too, and the code finds the folder through a compile definition (platform/services/asset_paths.cpp).
+
+set(DS_BUILT_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
+set(DS_SOURCE_ASSET_DIR ${PROJECT_SOURCE_DIR}/assets)
+
+# --- translations --------------------------------------------------------------------------------
+file(GLOB DS_PO_FILES CONFIGURE_DEPENDS ${DS_SOURCE_ASSET_DIR}/locale/*.po)
+set(DS_MO_FILES)
+foreach(po IN LISTS DS_PO_FILES)
+  get_filename_component(lang ${po} NAME_WE)
+  set(mo ${DS_BUILT_ASSET_DIR}/locale/${lang}.mo)
+  # A bad .po stops the build here, with msgfmt's message naming the file and line.
+  add_custom_command(OUTPUT ${mo}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DS_BUILT_ASSET_DIR}/locale
+    COMMAND ${MSGFMT_EXECUTABLE} --check -o ${mo} ${po}
+    DEPENDS ${po}
+    COMMENT "Compiling translations ${lang}.po"
+    VERBATIM)
+  list(APPEND DS_MO_FILES ${mo})
+endforeach()
+
+# --- sound clips ---------------------------------------------------------------------------------
+set(DS_CLIP_NAMES button footstep horn coins siren engine_loop)
+set(DS_CLIP_FILES)
+foreach(name IN LISTS DS_CLIP_NAMES)
+  list(APPEND DS_CLIP_FILES ${DS_BUILT_ASSET_DIR}/audio/${name}.wav)
+endforeach()
+if(SOX_EXECUTABLE)
+  set(DS_SOX_ARG ${SOX_EXECUTABLE})
+else()
+  message(STATUS "sox not found: the sound clips are built silent")
+  set(DS_SOX_ARG "")
+endif()
+add_custom_command(OUTPUT ${DS_CLIP_FILES}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/make_sounds.sh ${DS_BUILT_ASSET_DIR}/audio "${DS_SOX_ARG}"
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_sounds.sh
+  COMMENT "Making sound clips"
+  VERBATIM)
+
+# --- advert fill settings ------------------------------------------------------------------------
+add_custom_command(OUTPUT ${DS_BUILT_ASSET_DIR}/ads.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${DS_SOURCE_ASSET_DIR}/ads.json ${DS_BUILT_ASSET_DIR}/ads.json
+  DEPENDS ${DS_SOURCE_ASSET_DIR}/ads.json
+  VERBATIM)
+
+add_custom_target(ds_assets ALL DEPENDS ${DS_MO_FILES} ${DS_CLIP_FILES} ${DS_BUILT_ASSET_DIR}/ads.json)
+add_dependencies(ds_platform ds_assets)
+# Source properties are seen only by targets of the folder that sets them: set them in ds_platform's.
+get_target_property(DS_PLATFORM_DIR ds_platform SOURCE_DIR)
+
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/services/asset_paths.cpp
+  DIRECTORY ${DS_PLATFORM_DIR}
+  PROPERTIES COMPILE_DEFINITIONS
+    "DS_BUILT_ASSET_DIR=\"${DS_BUILT_ASSET_DIR}\";DS_SOURCE_ASSET_DIR=\"${DS_SOURCE_ASSET_DIR}\"")
+
+# --- build settings ------------------------------------------------------------------------------
+# Advert units, network keys, the analytics property and the store addresses. The defaults are
+# empty where the game's own configuration leaves them empty, and harmless placeholders elsewhere;
+# a release build sets them on the command line (-DDS_AD_PRIMARY_BANNER_UNIT=...).
+set(DS_AD_PRIMARY_BANNER_UNIT "" CACHE STRING "Primary ad network: banner unit")
+set(DS_AD_PRIMARY_INTERSTITIAL_UNIT "" CACHE STRING "Primary ad network: interstitial unit")
+set(DS_AD_PRIMARY_NATIVE_UNIT "" CACHE STRING "Primary ad network: native (panel) banner unit")
+set(DS_AD_ALT_BANNER_UNIT "test-banner-unit" CACHE STRING "Alternative-store build: primary banner unit")
+set(DS_AD_ALT_INTERSTITIAL_UNIT "test-interstitial-unit" CACHE STRING
+    "Alternative-store build: primary interstitial unit")
+set(DS_AD_VIDEO_GAME_ID "" CACHE STRING "Video ad network: game identifier")
+set(DS_AD_SECOND_APP_KEY "" CACHE STRING "Second ad network: application key")
+set(DS_AD_THIRD_SDK_KEY "" CACHE STRING "Third ad network: SDK key")
+set(DS_ANALYTICS_PROPERTY_ID "" CACHE STRING "Analytics property identifier")
+set(DS_ANALYTICS_ALT_PROPERTY_ID "" CACHE STRING "Alternative-store build: analytics property identifier")
+set(DS_PACKAGE_ID "com.example.dayshift" CACHE STRING "The game's package identifier in the stores")
+set(DS_STORE_DETAILS_ADDRESS "https://store.example.com/details?id=" CACHE STRING
+    "Main store: the game's page, followed by the package identifier")
+set(DS_ALT_STORE_ADDRESS "https://alt-store.example.com/apps/" CACHE STRING
+    "Alternative store: the game's page, followed by the package identifier")
+set(DS_MORE_GAMES_ADDRESS "https://store.example.com/developer/dayshift" CACHE STRING
+    "The maker's developer page in the main store")
+set(DS_PRIVACY_ADDRESS "https://example.com/dayshift/privacy" CACHE STRING "The privacy policy page")
+
+set(DS_BUILD_SETTING_DEFS)
+foreach(var DS_AD_PRIMARY_BANNER_UNIT DS_AD_PRIMARY_INTERSTITIAL_UNIT DS_AD_PRIMARY_NATIVE_UNIT
+            DS_AD_ALT_BANNER_UNIT DS_AD_ALT_INTERSTITIAL_UNIT DS_AD_VIDEO_GAME_ID DS_AD_SECOND_APP_KEY
+            DS_AD_THIRD_SDK_KEY DS_ANALYTICS_PROPERTY_ID DS_ANALYTICS_ALT_PROPERTY_ID DS_PACKAGE_ID
+            DS_STORE_DETAILS_ADDRESS DS_ALT_STORE_ADDRESS DS_MORE_GAMES_ADDRESS DS_PRIVACY_ADDRESS)
+  list(APPEND DS_BUILD_SETTING_DEFS "${var}=\"${${var}}\"")
+endforeach()
+# Only this one file sees them, so changing a setting rebuilds one file.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/services/build_settings.cpp
+  DIRECTORY ${DS_PLATFORM_DIR}
+  PROPERTIES COMPILE_DEFINITIONS "${DS_BUILD_SETTING_DEFS}")

@@ -1,0 +1,117 @@
+#pragma once
+// Sound: sources on objects, the master listener volume, and the system that plays them.
+//
+// A clip is named by its name ("horn": audio/horn.wav under the asset folders) or by a path to a
+// WAV file. The build makes the game's clips (tools/make_sounds.sh): button, footstep, horn, coins,
+// siren, engine_loop. A clip that cannot be found or read is logged once and stays silent.
+//
+// Sound runs in real time: voices advance with unscaled time, so pausing the game (time scale 0)
+// does not stop them, and in headless runs each frame moves them 1/60 s.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/core/world.hpp"
+
+namespace ds {
+
+class AudioBackend;
+class AudioSystem;
+
+class AudioSource : public Behaviour {
+    DS_CLASS(AudioSource)
+
+    std::string clip;
+    bool loop = false;
+    // Plays each time the source becomes active and enabled.
+    bool playOnAwake = false;
+
+    float volume() const { return volume_; }
+    // 0..1; values outside are clamped, a non-finite value is logged and ignored.
+    void setVolume(float v);
+
+    // Starts `clip` from its beginning (again, if it was playing).
+    void play();
+    // Stops the clip and this source's one-shots.
+    void stop();
+    // Whether `clip` is playing (one-shots do not count).
+    bool isPlaying() const;
+    // Plays a clip once on top of whatever this source plays, at volume() × volumeScale.
+    void playOneShot(const std::string& oneShotClip, float volumeScale = 1);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class AudioSystem;
+    void playOneShotClip(const std::string& c) { playOneShot(c); }
+    float volume_ = 1;
+    std::uint64_t voice_ = 0;
+    std::vector<std::uint64_t> oneShots_;
+    bool warnedNoSystem_ = false;
+};
+
+// The master volume of everything that plays, as the game's sound switch sets it.
+class AudioListener {
+public:
+    // 0..1; clamped; a non-finite value is logged and ignored.
+    static void setVolume(float v);
+    static float volume();
+};
+
+class AudioSystem : public System {
+public:
+    enum class Backend {
+        Silent,  // plays nothing, but keeps time like a device: headless runs and tests
+        Device,  // the machine's sound device; silent (with one log line) when none opens
+    };
+    struct Options {
+        Backend backend = Backend::Silent;
+        // Folders searched for clips named without a path; empty: audio/ under each asset folder.
+        std::vector<std::filesystem::path> clipDirs;
+    };
+    AudioSystem();
+    explicit AudioSystem(Options options);
+    ~AudioSystem() override;
+
+    // The current world's, or null.
+    static AudioSystem* current();
+
+    // True when a sound device is open (false for the silent backend and after a failed open).
+    bool deviceOpen() const { return deviceOpen_; }
+    const char* backendName() const;
+
+    // Every clip started since the last mark(), for tests and the automation driver.
+    struct Played {
+        std::string object;  // path of the source's object
+        std::string clip;
+        bool oneShot = false;
+    };
+    const std::vector<Played>& playedSinceMark() const { return played_; }
+    void mark() { played_.clear(); }
+
+    void endOfFrame(World& world) override;
+
+private:
+    friend class AudioSource;
+    // 0 when the clip is missing (logged once) or no voice is free.
+    std::uint64_t start(const AudioSource& source, const std::string& clip, bool loop, float volume, bool oneShot);
+    void stop(std::uint64_t voice);
+    bool playing(std::uint64_t voice) const;
+    void setVoiceVolume(std::uint64_t voice, float volume);
+    // Index of the loaded clip, or -1 (logged the first time).
+    int clipIndex(const AudioSource& source, const std::string& clip);
+
+    std::unique_ptr<AudioBackend> backend_;
+    bool deviceOpen_ = false;
+    std::vector<std::filesystem::path> clipDirs_;
+    std::map<std::string, int, std::less<>> clips_;  // name -> backend index, or -1 when unusable
+    std::vector<Played> played_;
+};
+
+}  // namespace ds
