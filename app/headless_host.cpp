@@ -1,7 +1,19 @@
 #include "headless_host.hpp"
 
+#include "ads/adds_calling.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/reachability.hpp"
 #include "platform/services/settings_store.hpp"
+#include "platform/services/url_opener.hpp"
+#include "platform/ui/event_system.hpp"
+
+std::string HeadlessHost::press(ds::Object& target) {
+    if (auto* es = ds::EventSystem::current()) return es->press(target);
+    return AutomationHost::press(target);
+}
 
 std::string HeadlessHost::touch(int id, ds::TouchPhase phase, float x, float y) {
     input_.injectTouch(id, phase, {x, y});
@@ -15,9 +27,39 @@ std::string HeadlessHost::key(const std::string& name, bool down) {
     return "";
 }
 
+std::string HeadlessHost::setOnline(bool online) {
+    ds::Reachability::setOverride(online);
+    return "";
+}
+
+std::string HeadlessHost::setAdFill(const std::string& network, bool ready) {
+    ds::AdServices* ads = ds::AdServices::current();
+    if (!ads) return "no advert networks in this build";
+    return ads->setFill(network, ready);
+}
+
+std::optional<float> HeadlessHost::listenerVolume() const { return ds::AudioListener::volume(); }
+
 int HeadlessHost::getInt(std::string_view key, int def) const { return store_.getInt(key, def); }
 float HeadlessHost::getFloat(std::string_view key, float def) const { return store_.getFloat(key, def); }
 bool HeadlessHost::hasKey(std::string_view key) const { return store_.hasKey(key); }
 void HeadlessHost::setInt(std::string_view key, int value) { store_.setInt(key, value); }
 void HeadlessHost::setFloat(std::string_view key, float value) { store_.setFloat(key, value); }
 void HeadlessHost::deleteKey(std::string_view key) { store_.deleteKey(key); }
+
+void HeadlessHost::mark() {
+    if (auto* a = ds::Analytics::current()) a->mark();
+    if (auto* ads = ds::AdServices::current()) ads->mark();
+    if (auto* audio = ds::AudioSystem::current()) audio->mark();
+    ds::UrlOpener::mark();
+    AddsCalling::mark();
+}
+
+std::vector<std::string> HeadlessHost::screenViews() const {
+    auto* a = ds::Analytics::current();
+    return a ? a->viewsSinceMark() : std::vector<std::string>{};
+}
+
+std::map<std::string, int, std::less<>> HeadlessHost::adCalls() const { return AddsCalling::calls(); }
+
+std::vector<std::string> HeadlessHost::openedAddresses() const { return ds::UrlOpener::openedSinceMark(); }

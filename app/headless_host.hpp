@@ -1,5 +1,6 @@
 #pragma once
-// The app's side of the automation driver: frames, input, the store.
+// The app's side of the automation driver: frames, input, the store and the outside calls the
+// game made (screen views, adverts, addresses).
 #include "platform/automation/automation_host.hpp"
 
 namespace ds {
@@ -11,8 +12,12 @@ class HeadlessHost : public ds::AutomationHost {
 public:
     HeadlessHost(ds::SettingsStore& store, ds::Input& input) : store_(store), input_(input) {}
 
+    std::string press(ds::Object& target) override;
     std::string touch(int id, ds::TouchPhase phase, float x, float y) override;
     std::string key(const std::string& name, bool down) override;
+    std::string setOnline(bool online) override;
+    std::string setAdFill(const std::string& network, bool ready) override;
+    std::optional<float> listenerVolume() const override;
 
     bool hasStore() const override { return true; }
     int getInt(std::string_view key, int def) const override;
@@ -21,6 +26,11 @@ public:
     void setInt(std::string_view key, int value) override;
     void setFloat(std::string_view key, float value) override;
     void deleteKey(std::string_view key) override;
+
+    void mark() override;
+    std::vector<std::string> screenViews() const override;
+    std::map<std::string, int, std::less<>> adCalls() const override;
+    std::vector<std::string> openedAddresses() const override;
 
 private:
     ds::SettingsStore& store_;

@@ -10,9 +10,16 @@
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/anim/cutscene.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/scene/scene_files.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/localization.hpp"
+#include "platform/services/nav_indicators.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/settings_store.hpp"
+#include "platform/ui/event_system.hpp"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
     if (auto code = parseOptions(argc, argv, opt)) return *code;
 
     ds::SceneFiles files(assetsDir(opt));
+    ds::setCutsceneRoot(files.assetsDir());
     if (opt.checkScenes) {
         ds::World scratch;
         return checkScenes(files, scratch);
@@ -77,7 +85,13 @@ int main(int argc, char** argv) {
     {
         ds::World world;
         auto& input = world.addSystem(std::make_unique<ds::Input>());
+        world.addSystem(std::make_unique<ds::EventSystem>(world));  // after Input: presses see this frame's events
         world.addSystem(std::make_unique<ds::StoreSystem>(*store));
+        world.addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
+        world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
+        world.addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dataDir}));
+        world.addSystem(std::make_unique<ds::AdServices>());
+        world.addSystem(std::make_unique<ds::NavIndicatorService>());
 
         auto listErrors = files.registerBuildList(world);
         for (const auto& e : listErrors) ds::log::error("{}", e.text());

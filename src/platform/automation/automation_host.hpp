@@ -33,6 +33,8 @@ public:
     virtual std::string touch(int id, TouchPhase phase, float x, float y);  // Began, Moved or Ended
     virtual std::string key(const std::string& name, bool down);
     virtual std::string setOnline(bool online);
+    // Whether an advert network has an advert to show ("primary", "second", "third", "video").
+    virtual std::string setAdFill(const std::string& network, bool ready);
 
     // The driver moved the object's transform; physics moves its body along.
     virtual void teleported(Object& target);

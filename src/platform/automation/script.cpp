@@ -23,6 +23,7 @@ enum class Shape {
     Seconds,  // float >= 0
     Phase,    // down|move|up
     UpDown,
+    Fill,      // ready|empty
     KeyName,
     Field,     // field or Class.field
     Method,    // method or Class.method
@@ -60,6 +61,7 @@ const std::vector<VerbInfo>& verbs() {
         {"store del", "store del KEY", {S::Word}},
         {"net online", "net online", {}},
         {"net offline", "net offline", {}},
+        {"ads", "ads NETWORK ready|empty", {S::Word, S::Fill}},
         {"expect active", "expect active REF", {S::Ref}},
         {"expect inactive", "expect inactive REF", {S::Ref}},
         {"expect text", "expect text REF TEXT", {S::Ref, S::Word}},
@@ -239,6 +241,9 @@ std::string checkArgs(const VerbInfo& v, const ScriptCommand& c) {
                 break;
             case Shape::UpDown:
                 if (a != "down" && a != "up") return fmt::format("unknown key state \"{}\" (down, up)", a);
+                break;
+            case Shape::Fill:
+                if (a != "ready" && a != "empty") return fmt::format("unknown fill \"{}\" (ready, empty)", a);
                 break;
             case Shape::KeyName: {
                 const auto& keys = scriptKeyNames();

@@ -227,6 +227,10 @@ std::string doNet(Exec& x, const ScriptCommand& c) {
     return x.host.setOnline(c.verb == "net online");
 }
 
+std::string doAds(Exec& x, const ScriptCommand& c) {
+    return x.host.setAdFill(c.args[0], c.args[1] == "ready");
+}
+
 // --- game objects ----------------------------------------------------------------------------------
 
 std::string doCall(Exec& x, const ScriptCommand& c) {
@@ -559,6 +563,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"store del", doStoreDelete},
         {"net online", doNet},
         {"net offline", doNet},
+        {"ads", doAds},
         {"expect active", expectActive},
         {"expect inactive", expectActive},
         {"expect text", expectText},

@@ -29,7 +29,7 @@ public:
         World* world = nullptr;
         WaitKind wait = WaitKind::None;
         double until = 0;             // game time for Seconds
-        std::uint64_t frame = 0;      // frame in which the wait began
+        std::uint64_t frame = 0;      // the first frame that may end the wait (see detail::frameOf)
         std::function<bool()> cond;   // for Until
         std::exception_ptr error;
 

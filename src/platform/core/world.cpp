@@ -14,7 +14,8 @@ constexpr double kTimeEpsilon = 1e-9;
 
 namespace detail {
 double gameTimeOf(World* w) { return w ? w->time().time : 0.0; }
-std::uint64_t frameOf(World* w) { return w ? w->time().frameCount : 0; }
+// A wait stamped between frames ends in the next frame to run; one stamped inside frame F ends in F + 1.
+std::uint64_t frameOf(World* w) { return w ? w->time().frameCount + (w->inFrame() ? 1 : 0) : 0; }
 }  // namespace detail
 
 void logGuardFailure(const Component& c, const char* what, const char* message) {
@@ -432,7 +433,7 @@ void World::runRoutines() {
         }
         auto& p = s.h.promise();
         bool ready = false;
-        if (time_.frameCount > p.frame) {
+        if (time_.frameCount >= p.frame) {
             switch (p.wait) {
                 case WaitKind::Seconds: ready = time_.time + kTimeEpsilon >= p.until; break;
                 case WaitKind::Frame: ready = true; break;
@@ -569,6 +570,7 @@ void World::fixedSteps() {
 void World::runFrame(float unscaledDt) {
     World* saved = gCurrent;
     gCurrent = this;
+    inFrame_ = true;
     compactBehaviours();
     time_.unscaledDeltaTime = unscaledDt;
     time_.unscaledTime += unscaledDt;
@@ -636,6 +638,7 @@ void World::runFrame(float unscaledDt) {
     // 7. drawing and the store's flush
     for (auto& s : systems_) s->endOfFrame(*this);
     ++time_.frameCount;
+    inFrame_ = false;
     gCurrent = saved ? saved : this;
 }
 

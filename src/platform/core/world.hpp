@@ -100,6 +100,7 @@ public:
     void runFrame(float unscaledDt);
     const TimeState& time() const { return time_; }
     void setTimeScale(float s);  // negative values are refused and logged
+    bool inFrame() const { return inFrame_; }
     float timeScale() const { return time_.timeScale; }
 
     // --- objects ---------------------------------------------------------------------------------
@@ -257,6 +258,7 @@ private:
     std::uint64_t scenesLoaded_ = 0;
     int holds_ = 0;
     bool inert_ = false;
+    bool inFrame_ = false;
     std::vector<Handle<Object>> heldObjects_;  // handles: a held object may be destroyed meanwhile
     std::vector<Handle<Component>> heldComponents_;
     World* previous_ = nullptr;

@@ -408,6 +408,7 @@ TEST(DriverVerbs, EveryVerbThatParsesRuns) {
         "store del k",
         "net online",
         "net offline",
+        "ads video empty",
         "expect active Canvas",
         "expect inactive Canvas/WinPanel",
         "expect text Title \"Level 1\"",

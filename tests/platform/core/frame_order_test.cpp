@@ -63,9 +63,10 @@ TEST(FrameOrder, HooksRunInTheDocumentedOrderAcrossATimeScaleChange) {
     p.scheduleNext = true;
     p.startRoutine(p.Waiter());
     const float dt = 1.f / 60.f;
-    // Frame 0: 1/60 s of scaled time is less than one fixed step.
+    // Frame 0: 1/60 s of scaled time is less than one fixed step. The routine started before
+    // this frame waited for "the next frame", which is this one.
     w.runFrame(dt);
-    EXPECT_EQ(trace, (std::vector<std::string>{"input", "start", "update", "delayed", "late", "end"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"input", "start", "update", "delayed", "routine", "late", "end"}));
     trace.clear();
     // Frame 1: the accumulator passes 0.02 s: one fixed step, with the physics after it.
     w.runFrame(dt);

@@ -1,0 +1,160 @@
+#include "platform/ui/canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+
+namespace ds {
+
+void Canvas::describe(ClassInfo<Canvas>& c) {
+    c.inherits<Behaviour>()
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("sortOrder", &Canvas::sortOrder);
+}
+DS_REGISTER(Canvas)
+
+void RectTransform::describe(ClassInfo<RectTransform>& c) {
+    c.field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("pivot", &RectTransform::pivot)
+        .field("anchoredPosition", &RectTransform::anchoredPosition)
+        .field("sizeDelta", &RectTransform::sizeDelta);
+}
+DS_REGISTER(RectTransform)
+
+void Canvas::awake() {
+    if (!(referenceResolution.x > 0 && referenceResolution.y > 0))
+        log::error("{}: Canvas.referenceResolution must be positive, got [{}, {}]; using scale 1", object().path(),
+                   referenceResolution.x, referenceResolution.y);
+}
+
+Vec2 Canvas::screenSize() const {
+    if (Input* in = Input::current()) return in->screenSize();
+    return referenceResolution;
+}
+
+float Canvas::scaleFactor() const {
+    const Vec2 screen = screenSize();
+    if (!(referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 && screen.y > 0)) return 1;
+    const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+    const float lw = std::log2(screen.x / referenceResolution.x);
+    const float lh = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+namespace {
+
+// The space an object's children are laid out in: a rectangle in canvas units (y up) and the map
+// from that space to canvas units, p * scale + offset.
+struct Frame {
+    Vec2 min{0}, max{0};
+    Vec2 scale{1};
+    Vec2 offset{0};
+    Canvas* canvas = nullptr;
+    float k = 1;       // screen pixels per canvas unit
+    float screenH = 0;
+};
+
+Frame canvasFrame(Canvas& c) {
+    Frame f;
+    f.canvas = &c;
+    f.k = c.scaleFactor();
+    const Vec2 screen = c.screenSize();
+    f.screenH = screen.y;
+    f.max = screen / f.k;
+    return f;
+}
+
+// Where rt's rectangle lies in its parent's space, and the frame it gives its children.
+void place(const RectTransform& rt, const Frame& parent, Vec2& lo, Vec2& hi, Frame& inner) {
+    const Vec2 span = parent.max - parent.min;
+    const Vec2 aMin = parent.min + rt.anchorMin * span;
+    const Vec2 aMax = parent.min + rt.anchorMax * span;
+    const Vec2 size = (aMax - aMin) + rt.sizeDelta;
+    const Vec2 pivotPoint = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
+    lo = pivotPoint - size * rt.pivot;
+    hi = lo + size;
+    const Vec3 s3 = rt.transform().localScale();
+    const Vec2 ls(s3.x, s3.y);
+    inner = parent;
+    inner.min = lo;
+    inner.max = hi;
+    // Children's space is this rectangle scaled about the pivot.
+    inner.scale = parent.scale * ls;
+    inner.offset = parent.scale * pivotPoint * (Vec2(1) - ls) + parent.offset;
+}
+
+std::optional<Frame> frameOf(const Object& o) {
+    if (auto c = o.getComponent<Canvas>()) return canvasFrame(*c);
+    Transform* p = o.transform().parent();
+    if (!p) return std::nullopt;
+    auto parent = frameOf(p->object());
+    if (!parent) return std::nullopt;
+    auto rt = o.getComponent<RectTransform>();
+    if (!rt) return parent;  // a plain object passes its parent's rectangle on
+    Vec2 lo, hi;
+    Frame inner;
+    place(*rt, *parent, lo, hi, inner);
+    return inner;
+}
+
+}  // namespace
+
+Canvas* RectTransform::canvas() const {
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (auto c = t->object().getComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+std::optional<Rect> RectTransform::screenRect() const {
+    if (object().getComponent<Canvas>()) {
+        Frame f = canvasFrame(*object().getComponent<Canvas>());
+        return Rect{Vec2(0), f.max * f.k};
+    }
+    Transform* p = transform().parent();
+    if (!p) return std::nullopt;
+    auto parent = frameOf(p->object());
+    if (!parent) return std::nullopt;
+    Vec2 lo, hi;
+    Frame inner;
+    place(*this, *parent, lo, hi, inner);
+    // Own scale applies about the pivot: map the corners through the children's frame.
+    const Vec2 a = lo * inner.scale + inner.offset;
+    const Vec2 b = hi * inner.scale + inner.offset;
+    const Vec2 cmin = glm::min(a, b), cmax = glm::max(a, b);
+    const float k = parent->k;
+    Rect r;
+    r.min = Vec2(cmin.x * k, parent->screenH - cmax.y * k);
+    r.size = (cmax - cmin) * k;
+    return r;
+}
+
+std::vector<Object*> uiDrawOrder(World& w) {
+    std::vector<std::pair<Canvas*, std::size_t>> canvases;
+    auto findCanvases = [&](auto&& self, Object& o) -> void {
+        if (!o.activeInScene()) return;
+        if (auto c = o.getComponent<Canvas>()) {
+            if (c->enabled()) canvases.emplace_back(c, canvases.size());
+            return;  // a canvas's subtree is drawn with it
+        }
+        for (Transform* ch : o.transform().children()) self(self, ch->object());
+    };
+    for (Object* r : w.roots()) findCanvases(findCanvases, *r);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const auto& a, const auto& b) { return a.first->sortOrder < b.first->sortOrder; });
+    std::vector<Object*> out;
+    out.reserve(64);
+    auto collect = [&](auto&& self, Object& o) -> void {
+        if (!o.activeInScene()) return;
+        out.push_back(&o);
+        for (Transform* ch : o.transform().children()) self(self, ch->object());
+    };
+    for (auto& [c, i] : canvases) collect(collect, c->object());
+    return out;
+}
+
+}  // namespace ds

@@ -1,0 +1,67 @@
+#pragma once
+// The on-screen layer: canvases and the rectangles of their controls.
+//
+// Layout is authored in reference pixels with the y axis up, as in most UI tools: anchors and
+// pivot are fractions of the parent rectangle, (0, 0) its lower-left corner and (1, 1) its
+// upper-right. Results (Rect) are in screen pixels with the origin at the top-left corner, as
+// Input reports pointers.
+//
+// A canvas covers the whole screen (one nested in another too). Its scale factor blends the width and height ratios of the
+// screen to the reference resolution in log space: matchWidthOrHeight 0 follows the width, 1
+// the height. The default 0.5 keeps a 1280 x 720 layout usable from 4:3 tablets to 21:9 phones
+// (controls anchored to the edges stay on the edges; nothing grows off-screen on either axis).
+#include <optional>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+
+namespace ds {
+
+class World;
+
+// A rectangle in screen pixels, top-left origin.
+struct Rect {
+    Vec2 min{0};   // top-left corner
+    Vec2 size{0};  // width, height
+    Vec2 max() const { return min + size; }
+    Vec2 center() const { return min + size * 0.5f; }
+    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class Canvas : public Behaviour {
+    DS_CLASS(Canvas)
+
+    Vec2 referenceResolution{1280, 720};
+    float matchWidthOrHeight = 0.5f;  // 0 = width, 1 = height
+    int sortOrder = 0;                // higher draws on top of lower
+
+    // Screen pixels per reference pixel for the current screen.
+    float scaleFactor() const;
+    // The screen this canvas covers (Input's, else the reference resolution).
+    Vec2 screenSize() const;
+
+    void awake() override;
+};
+
+class RectTransform : public Component {
+    DS_CLASS(RectTransform)
+
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};  // pivot offset from the anchors' reference point
+    Vec2 sizeDelta{100, 100};     // size beyond the anchors' span (the size when anchors meet)
+
+    // The rectangle on screen, with the local scales of this object and its parents applied
+    // about their pivots (rotation is not part of the layout). Null when no canvas is above.
+    std::optional<Rect> screenRect() const;
+    Canvas* canvas() const;
+};
+
+// Objects under enabled canvases that are active in the scene, in draw order: canvases by
+// sortOrder (ties in tree order), each canvas's subtree depth-first, so later siblings and
+// children draw over earlier ones. Hit tests walk it backwards.
+std::vector<Object*> uiDrawOrder(World& w);
+
+}  // namespace ds

@@ -1,0 +1,62 @@
+#pragma once
+// Routes pointer presses to on-screen controls. Added to the world after Input, so that in the
+// input step it sees the frame's pointer events Input has just applied.
+//
+// A press goes to the top-most raycast target under the pointer (draw order: uiDrawOrder). A
+// raycast target is an object with a RectTransform that carries an enabled Image with
+// raycastTarget, or a control and no Image at all. The press then belongs to the nearest control
+// at or above the target: if that control cannot take it (not interactable, disabled) or there is
+// none (a panel), nobody gets it and nothing below is reached. Inactive objects are neither
+// drawn nor hit, so presses pass through them.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.hpp"
+
+namespace ds {
+
+class Button;
+class Control;
+
+// The pointer id of presses made through press().
+inline constexpr int kScriptedPointer = -2;
+
+class EventSystem : public System {
+public:
+    explicit EventSystem(World& w) : world_(w) {}
+    // The current world's, or null.
+    static EventSystem* current();
+
+    void input(World& w) override;
+    void sceneEnding(World& w, Scene& s) override;
+
+    // The top-most raycast target at a screen position, or null.
+    Object* hitTest(Vec2 screenPos) const;
+    bool isPointerOverControl(Vec2 screenPos) const { return hitTest(screenPos) != nullptr; }
+    // For a touch id or kMousePointer: where that pointer is now (the mouse need not be pressed).
+    bool isPointerOverControl(int pointerId) const;
+
+    // A press and release at the centre of the control's rectangle, routed in the next input step
+    // like a finger's (so whatever covers the control takes it instead). Buttons and toggles.
+    // Empty when queued, else why not.
+    std::string press(Object& target);
+    std::string press(Button& target);
+
+private:
+    struct Scripted {
+        Handle<Object> target;
+        Vec2 pos;
+    };
+    void down(int id, Vec2 pos);
+    void up(int id, Vec2 pos);
+    // The control a press at pos belongs to (null when none or when the hit one cannot take it).
+    Control* receiver(Vec2 pos, Object** hit = nullptr) const;
+
+    World& world_;
+
+    std::map<int, Handle<Control>> captured_;
+    std::vector<Scripted> scripted_;
+};
+
+}  // namespace ds
