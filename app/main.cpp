@@ -18,6 +18,7 @@
 #include "platform/services/localization.hpp"
 #include "platform/services/nav_indicators.hpp"
 #include "platform/services/prefs.hpp"
+#include "platform/services/reachability.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/event_system.hpp"
 
@@ -90,7 +91,14 @@ int main(int argc, char** argv) {
         world.addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
         world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
         world.addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dataDir}));
-        world.addSystem(std::make_unique<ds::AdServices>());
+        auto& ads = world.addSystem(std::make_unique<ds::AdServices>());
+        if (!opt.adFill.empty()) {
+            if (std::string e = ads.applyFillOption(opt.adFill); !e.empty()) {
+                ds::log::error("--ads: {}", e);
+                return 2;
+            }
+        }
+        if (opt.offline) ds::Reachability::setOverride(false);
         world.addSystem(std::make_unique<ds::NavIndicatorService>());
 
         auto listErrors = files.registerBuildList(world);

@@ -11,6 +11,8 @@ struct Options {
     std::string assetsDir;
     bool fresh = false;
     bool checkScenes = false;
+    bool offline = false;
+    std::string adFill;
     std::optional<long> frames;
 };
 
