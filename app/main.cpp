@@ -12,6 +12,8 @@
 #include "platform/input/input.hpp"
 #include "platform/anim/cutscene.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/nav/nav_mesh.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/scene/scene_files.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/analytics.hpp"
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
         ds::World world;
         auto& input = world.addSystem(std::make_unique<ds::Input>());
         world.addSystem(std::make_unique<ds::EventSystem>(world));  // after Input: presses see this frame's events
+        world.addSystem(std::make_unique<ds::PhysicsWorld>());        // before scenes are built
+        world.addSystem(std::make_unique<ds::NavMeshSystem>());       // after physics
         world.addSystem(std::make_unique<ds::StoreSystem>(*store));
         world.addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
         world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));

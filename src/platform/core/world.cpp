@@ -1,6 +1,7 @@
 #include "platform/core/world.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "platform/core/log.hpp"
@@ -52,6 +53,14 @@ void World::setTimeScale(float s) {
         return;
     }
     time_.timeScale = s;
+}
+
+void World::setFixedDeltaTime(float seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+        log::error("fixed delta time {} refused: it must be above 0", seconds);
+        return;
+    }
+    time_.fixedDeltaTime = seconds;
 }
 
 // --- objects -------------------------------------------------------------------------------------

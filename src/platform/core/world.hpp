@@ -101,6 +101,8 @@ public:
     const TimeState& time() const { return time_; }
     void setTimeScale(float s);  // negative values are refused and logged
     bool inFrame() const { return inFrame_; }
+    // The length of one fixed step (0.02 s by default); zero, negative or NaN is refused and logged.
+    void setFixedDeltaTime(float seconds);
     float timeScale() const { return time_.timeScale; }
 
     // --- objects ---------------------------------------------------------------------------------

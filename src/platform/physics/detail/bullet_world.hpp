@@ -1,0 +1,165 @@
+#pragma once
+// Engine-internal: the Bullet side of PhysicsWorld, shared by the .cpp files of physics/,
+// vehicle/ and character/. Game code never includes this (it names Bullet types).
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/physics_world.hpp"
+
+namespace ds {
+
+inline btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+struct BodyProxy;
+
+enum class ProxyKind : std::uint8_t {
+    Static,     // solid level geometry with its own collision object
+    Trigger,    // its own collision object; rides on `body` when there is one
+    Character,  // a kinematic capsule moved by its controller
+    BodyPart,   // a child shape of `body`'s compound
+};
+
+// Marks in btCollisionObject::getUserIndex() for what its user pointer is.
+inline constexpr int kOwnerCollider = 1;
+inline constexpr int kOwnerBody = 2;
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    Handle<Collider> handle;
+    std::uint64_t id = 0;  // registration order: stable pair keys and orderings
+    ProxyKind kind = ProxyKind::Static;
+    BodyProxy* body = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> meshVertices;  // scaled, owned for meshArray
+    std::vector<int> meshIndices;
+    std::unique_ptr<btCollisionObject> object;  // every kind but BodyPart
+    btTransform local = btTransform::getIdentity();  // BodyPart: pose in the body's frame
+    Mat4 synced{std::numeric_limits<float>::quiet_NaN()};
+    Vec3 scale{1};
+    int layer = 0;
+    std::size_t slot = 0;
+    bool inWorld = false;
+};
+
+struct BodyProxy {
+    Rigidbody* rb = nullptr;
+    Handle<Rigidbody> handle;
+    std::uint64_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderProxy*> parts;   // solid colliders, by id
+    std::vector<ColliderProxy*> riders;  // triggers that ride along
+    Mat4 synced{std::numeric_limits<float>::quiet_NaN()};
+    Vec3 comOffset{0};  // scaled centre of mass in the object's frame
+    btTransform previous = btTransform::getIdentity();  // pose before the step (swept tests)
+    btVector3 linearBefore{0, 0, 0}, angularBefore{0, 0, 0};  // velocities before the step
+    int layer = 0;
+    std::size_t slot = 0;
+    bool inWorld = false;
+    bool singleShape = false;  // the one part's shape is the body's shape (no compound)
+    // Actions that live and die with this body (raycast vehicles).
+    std::vector<std::shared_ptr<btActionInterface>> actions;
+    bool neverSleeps = false;   // a vehicle chassis: its action must run every step
+    bool yawOnly = false;       // turns about the world's up axis only (a bike stays upright)
+    bool besideCharacter = false;  // shares its object with a CharacterController
+    bool kinematic() const { return besideCharacter || rb->isKinematic(); }
+};
+
+struct PairKey {
+    std::uint64_t a = 0, b = 0;  // a < b
+    friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+};
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    struct Filter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;
+    std::uint64_t nextId = 1;
+    std::uint64_t steps = 0;
+    float lastDt = 0.02f;
+    std::uint32_t layerMatrix[kLayerCount];
+
+    struct Pair {
+        Handle<Collider> a, b;  // a has the lower id
+        bool trigger = false;
+        bool enterDelivered = false;
+        std::uint64_t seen = 0;  // the last step that found it
+    };
+    std::map<PairKey, Pair> pairs;
+    // Enabled colliders kept out by a zero scale: they join once the scale is usable again.
+    std::vector<Handle<Collider>> parked;
+
+    // --- registration (from the components) ---------------------------------------------------
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void rebuildCollider(Collider& c);  // same id, new shape
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    void bodySettingsChanged(Rigidbody& rb);
+    void setKinematic(Rigidbody& rb);
+
+    // --- helpers ------------------------------------------------------------------------------
+    BodyProxy* hostOf(const Collider& c) const;  // nearest registered body at or above c
+    bool makeShape(ColliderProxy& p);
+    void attachPart(BodyProxy& b, ColliderProxy& p);
+    void detachPart(ColliderProxy& p);
+    void placeOwnObject(ColliderProxy& p);  // creates or re-adds p's own collision object
+    void removeOwnObject(ColliderProxy& p);
+    void rebuildBody(BodyProxy& b);  // shape and mass from the parts, re-added to the world
+    void addBodyToWorld(BodyProxy& b);
+    void removeBodyFromWorld(BodyProxy& b);
+    btTransform bodyFrame(const BodyProxy& b) const;
+    btTransform colliderFrame(const ColliderProxy& p) const;
+    void applyDamping(BodyProxy& b);
+    void syncAll(bool forQueries);
+    void writeBack();
+    void collectPairs();
+    void sweepContinuous();
+    void deliver(World& w);
+    bool pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const;
+    bool colliderPasses(const ColliderProxy& p, LayerMask mask, bool hitTriggers) const;
+    ColliderProxy* colliderOf(const btCollisionObject* o, int childIndex) const;
+    void refilterAll();
+    // Bodies and layers for the engine's own rays (vehicles, characters).
+    bool solidFor(const btCollisionObject* o, int layer, const btCollisionObject* self) const;
+
+    // Reports found by the last step, delivered after it.
+    struct Event {
+        enum Kind : std::uint8_t { Exit, Enter, Collide } kind = Enter;
+        PairKey key;
+        Handle<Collider> a, b;
+        Vec3 point{0}, normalOnB{0};  // Collide: normal from b towards a
+    };
+    std::vector<Event> events;
+    std::vector<Event> crossings;  // enter+leave pairs of swept tests, after the others
+};
+
+}  // namespace ds

@@ -1,0 +1,4 @@
+#include "warden/conditioner.hpp"
+
+void Conditioner::describe(ds::ClassInfo<Conditioner>&) {}
+DS_REGISTER(Conditioner)

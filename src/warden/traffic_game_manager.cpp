@@ -1,0 +1,452 @@
+#include "warden/traffic_game_manager.hpp"
+
+#include <cmath>
+#include <random>
+
+#include "ads/adds_calling.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/localization.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/services/reachability.hpp"
+#include "state/keys.hpp"
+#include "warden/car_conditioner.hpp"
+#include "warden/cutscene.hpp"
+#include "warden/timeline_controller.hpp"
+
+using ds::Prefs::getInt;
+using ds::Prefs::setInt;
+
+ds::Handle<TrafficGameManager> TrafficGameManager::instance_;
+
+TrafficGameManager* TrafficGameManager::instance() { return instance_.get(); }
+
+namespace {
+const char* kGameplayScene = "TrafficGamePlayMain";
+
+std::string cashText(int cash) { return std::to_string(cash) + " $"; }
+}  // namespace
+
+void TrafficGameManager::awake() {
+    instance_ = this;
+    currentLevel = getInt(keys::TCurentLevel);
+    if (currentLevel < 0 || currentLevel > 9) {
+        // Only a hand-edited store holds this; play the first level rather than index past the data.
+        ds::log::warn("saved {} is {}, outside 0..9: playing level 0", keys::TCurentLevel, currentLevel);
+        currentLevel = 0;
+        setInt(keys::TCurentLevel, 0);
+    }
+    rb = Player->getComponent<ds::Rigidbody>();
+    Env->setActive(true);
+    PlayerAnim = Player->getComponent<ds::Animator>();
+    Pl_Conditioner = Player->getComponent<Conditioner>();
+    ds::AudioListener::setVolume(getInt(keys::Volume_) == 1 ? 1.f : 0.f);
+}
+
+void TrafficGameManager::onDestroy() {
+    if (instance_.get() == this) instance_.reset();
+}
+
+void TrafficGameManager::start() {
+    for (const char* k : {"ShirtsOwned0", "ShirtsOwned1", "PentsOwned0", "PentsOwned1", "TieOwned0", "ShoesOwned0"})
+        setInt(k, 1);
+    o = 0;
+    GoodBadBar->setValue(ds::Prefs::hasKey(keys::GoodBad) ? ds::Prefs::getFloat(keys::GoodBad) : 0.5f);
+    ds::log::info("curentLevel :{}", currentLevel);
+    levels->transform().child(static_cast<std::size_t>(currentLevel)).object().setActive(true);
+    task1 = ds::Localization::text(TaskInfo.at(static_cast<std::size_t>(currentLevel)));
+    MissionBrief->setText(task1);
+    task2 = ds::Localization::text(ObjectiveTasks.at(static_cast<std::size_t>(currentLevel)));
+    StartObjective->setText(task2);
+    Cash->setText(cashText(getInt(keys::Cash)));
+    Timer = times.at(static_cast<std::size_t>(currentLevel));
+    timertxt->setText(fmt::format("{}", Timer));
+    if (ds::Transform* panel = MissionBrief->transform().parent()) panel->object().setActive(true);
+    if (currentLevel != 3) car1->setActive(true);
+    setUpLevel();
+    ds::Analytics::logScreenView("Traffic GamePlay level : " + std::to_string(currentLevel));
+}
+
+void TrafficGameManager::putAtPose(ds::Object& obj, int pose) {
+    ds::Transform& p = levels->transform().child(static_cast<std::size_t>(currentLevel)).child(static_cast<std::size_t>(pose));
+    obj.transform().setPositionAndRotation(p.position(), p.rotation());
+}
+
+void TrafficGameManager::playCutscene(int cutscene) {
+    auto* trigger = TimeLtlineController->getComponent<TimelineController>();
+    if (!trigger) throw ds::MissingReference("TimeLtlineController has no TimelineController");
+    trigger->cutscene = static_cast<Cutscene>(cutscene);
+    trigger->Play();
+}
+
+void TrafficGameManager::showMission(const std::string& term) {
+    task1 = ds::Localization::text(term);
+    MissionBrief->setText(task1);
+}
+
+void TrafficGameManager::setUpLevel() {
+    switch (currentLevel) {
+        case 0:
+            playCutscene(static_cast<int>(Cutscene::WakeUp));
+            showMission("Dress Up and goto work !!");
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            Bike->setActive(true);
+            putAtPose(*Bike, 2);
+            car1->setActive(false);
+            break;
+        case 1:
+            playCutscene(static_cast<int>(Cutscene::Level2Start));
+            showMission("Go in side and pickup camera !!");
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            car1->transform().child(0).object().setActive(false);
+            break;
+        case 2:
+            playCutscene(static_cast<int>(Cutscene::Level3Start));
+            showMission("Go on your car and Fix the traffic signals!!");
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            Bike->setActive(false);
+            putAtPose(*Bike, 2);
+            break;
+        case 3:
+            playCutscene(static_cast<int>(Cutscene::Level4Start));
+            showMission("Go on your bike and Arrest the person who caused the accident!!");
+            car1->setActive(true);
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            Bike->setActive(true);
+            putAtPose(*Bike, 2);
+            car1->setActive(false);
+            break;
+        case 4:
+            playCutscene(static_cast<int>(Cutscene::Level5Start));
+            showMission("Catch that Taxi Driver, Hurry!!");
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            break;
+        case 5:
+            playCutscene(static_cast<int>(Cutscene::Level6Start));
+            showMission("Remove the wrong Parked Cars!!");
+            car1->setActive(false);
+            putAtPose(*lifter, 1);
+            break;
+        case 6:
+            putAtPose(*Player, 0);
+            showMission("Place the right sign boards on roads!!");
+            car1->setActive(false);
+            playerCam->setActive(true);
+            DrvCam->setActive(false);
+            break;
+        case 7:
+            playCutscene(static_cast<int>(Cutscene::Level8Start));
+            showMission("Catch the speeding car hurry!!");
+            car1->setActive(true);
+            Bike->setActive(false);
+            putAtPose(*Bike, 2);
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            break;
+        case 8:
+            playCutscene(static_cast<int>(Cutscene::Level9Start));
+            showMission("Catch the speeding car hurry!!");
+            car1->setActive(false);
+            Player->setActive(false);
+            bike->setActive(true);
+            DrvCam->setActive(false);
+            playerCam->setActive(false);
+            putAtPose(*bike, 1);
+            bike->transform().child(3).child(3).object().setActive(true);
+            break;
+        case 9:
+            playCutscene(static_cast<int>(Cutscene::Level10Start));
+            showMission("Girl is injurd go fast and help her!!");
+            car1->setActive(true);
+            putAtPose(*Player, 0);
+            putAtPose(*car1, 1);
+            Bike->setActive(false);
+            putAtPose(*Bike, 2);
+            break;
+        default: break;  // no such level: nothing to set up
+    }
+}
+
+void TrafficGameManager::update() {
+    if (!GameWinPanel->activeSelf() && TimeCounter) Timer -= ds::Time::deltaTime();
+    const int minutes = static_cast<int>(Timer) / 60;
+    const int seconds = static_cast<int>(std::round(std::fmod(Timer, 60.f)));
+    if (Timer <= 0 && Gameover) {
+        timertxt->setText("0:0");
+        Timer = 0;
+        GameOver();
+        ds::AudioListener::setVolume(0);
+        Gameover = false;
+    } else {
+        if (Timer < 10) timertxt->color = ds::Color{1, 0, 0, 1};
+        timertxt->setText(std::to_string(minutes) + ":" + std::to_string(seconds));
+    }
+    if (Fade->activeSelf()) invoke(&TrafficGameManager::FadeActiveFalse, 2.5f);
+    const float dt = ds::Time::deltaTime();
+    if (Bribe) {
+        GoodBadBar->setValue(GoodBadBar->value() + dt * -0.25f);
+        ds::Prefs::setFloat(keys::GoodBad, GoodBadBar->value());
+        invoke(&TrafficGameManager::GB, 0.5f);
+    }
+    if (Areest) {
+        GoodBadBar->setValue(GoodBadBar->value() + dt * 0.25f);
+        ds::Prefs::setFloat(keys::GoodBad, GoodBadBar->value());
+        invoke(&TrafficGameManager::GB, 0.5f);
+    }
+}
+
+void TrafficGameManager::lateUpdate() {
+    if (!updateElement) return;
+    if (auto* s = ds::NavIndicatorService::current()) s->refresh();
+}
+
+void TrafficGameManager::GB() {
+    Areest = false;
+    Bribe = false;
+}
+
+void TrafficGameManager::FadeActiveFalse() { Fade->setActive(false); }
+
+void TrafficGameManager::LevelCompletefunction() {
+    if (!ds::Prefs::hasKey(keys::Cash)) {
+        setInt(keys::Cash, 300);
+        Cash->setText(cashText(300));
+    }
+    CarConditioner* counter = CarConditioner::instance();
+    if (!counter) throw ds::MissingReference("the car has not been active yet, so no cash counter is registered");
+    counter->AddCash(300);
+    Cash->setText(cashText(getInt(keys::Cash)));
+    if (getInt(keys::TCurentLevel) == getInt(keys::TUnlockedLevel)) setInt(keys::TUnlockedLevel, getInt(keys::TUnlockedLevel) + 1);
+    LevelCompleteStuff();
+}
+
+void TrafficGameManager::LevelCompleteStuff() {
+    GameWinPanel->setActive(true);
+    world().setTimeScale(1);
+    if (CarConditioner* counter = CarConditioner::instance()) counter->CoinAni_ = false;
+    AddsCalling::Show_Ads();
+    ds::Analytics::logScreenView("Traffic Completed Level : " + std::to_string(currentLevel));
+}
+
+void TrafficGameManager::GameOver() {
+    if (GameWinPanel->activeSelf()) return;
+    if (getInt(keys::TCurentLevel) == 8) {
+        BikeCanvas->setActive(false);
+        playCutscene(static_cast<int>(Cutscene::Level9Lose));
+        Bribe = true;
+        return;
+    }
+    GameFailedPanel->setActive(true);
+    AddsCalling::Show_Ads();
+    ds::Analytics::logScreenView("Traffic Failed Level : " + std::to_string(currentLevel));
+    world().setTimeScale(0.001f);
+}
+
+void TrafficGameManager::LevelUpAfterTime() { invoke("LevelCompletefunction", 2.f); }
+void TrafficGameManager::LevelFailedAfterTime() { invoke("GameOver", 2.f); }
+
+void TrafficGameManager::Next() {
+    cancelInvoke(&TrafficGameManager::Next);
+    const int level = getInt(keys::TCurentLevel);
+    if (level <= 8) {
+        setInt(keys::TCurentLevel, level + 1);
+    } else {
+        world().setTimeScale(1);
+        static std::mt19937 rng{std::random_device{}()};
+        setInt(keys::TCurentLevel, std::uniform_int_distribution<int>(1, 7)(rng));
+    }
+    Restart();
+}
+
+void TrafficGameManager::Restart() {
+    world().setTimeScale(1);
+    startRoutine(Loading(kGameplayScene));
+}
+
+void TrafficGameManager::Menu() {
+    world().setTimeScale(1);
+    ds::AudioListener::setVolume(1);
+    loading->setActive(true);
+    startRoutine(Loading("Main Menu"));
+}
+
+ds::Routine TrafficGameManager::Loading(std::string levelName) {
+    world().setTimeScale(1);
+    loading->setActive(true);
+    co_await ds::seconds(2.5f);
+    world().setTimeScale(1);
+    ds::AudioListener::setVolume(1);
+    world().loadScene(levelName);
+}
+
+void TrafficGameManager::Pause() {
+    PausePanel->setActive(true);
+    ds::AudioListener::setVolume(0);
+    world().setTimeScale(0.001f);
+    AddsCalling::Show_Ads();
+}
+
+void TrafficGameManager::Resume() {
+    ds::AudioListener::setVolume(1);
+    world().setTimeScale(1);
+    PausePanel->setActive(false);
+}
+
+void TrafficGameManager::SkipOpen() {
+    SkipYes();
+    ds::Analytics::logScreenView("Traffic Skipped Level : " + std::to_string(currentLevel));
+}
+
+void TrafficGameManager::SkipYes() {
+    if (!ds::Reachability::online()) return;
+    const int level = getInt(keys::TCurentLevel);
+    if (level <= 8) {
+        setInt(keys::TCurentLevel, level + 1);
+        setInt(keys::TUnlockedLevel, getInt(keys::TUnlockedLevel) + 1);
+        world().loadScene(world().activeScene().name());
+    } else {
+        setInt(keys::epv, 1);
+        startRoutine(Loading("ModeSelection"));
+    }
+    world().setTimeScale(1);
+    loading->setActive(true);
+    AddsCalling::Show_Rewarded_Ads();
+}
+
+void TrafficGameManager::ExtraTimeFunction() {
+    if (extralivecheck) {
+        GameOver();
+        return;
+    }
+    ExtraTimePanel->setActive(true);
+    extralivecheck = true;
+}
+
+void TrafficGameManager::ExtraTimeYes() {
+    ExtraTimePanel->setActive(false);
+    Timer += 30;
+    world().setTimeScale(1);
+    ds::AudioListener::setVolume(1);
+    Gameover = true;
+}
+
+void TrafficGameManager::ExtraTimeNo() {
+    world().setTimeScale(1);
+    ExtraTimePanel->setActive(false);
+    GameOver();
+}
+
+void TrafficGameManager::FreeCash_Fun() {
+    if (!ds::Reachability::online()) return;
+    setInt(keys::Cash, getInt(keys::Cash) + 300);
+    Cash->setText(std::to_string(getInt(keys::Cash)));
+    freeCash_Btn->setActive(false);
+    AddsCalling::Show_Rewarded_Ads();
+}
+
+void TrafficGameManager::CoinAniOff() {
+    for (std::size_t i = 0; i < 5 && i < Coins.size() && i < CoinsBackPos.size(); ++i) {
+        ds::Transform& back = CoinsBackPos[i]->transform();
+        Coins[i]->transform().setPositionAndRotation(back.position(), back.rotation());
+        Coins[i]->setActive(false);
+    }
+    if (CarConditioner* counter = CarConditioner::instance()) counter->CoinAni_ = false;
+}
+
+void TrafficGameManager::TakeBribeF() {
+    Bribe = true;
+    invoke(&TrafficGameManager::CoinAniOff, 2.f);
+    invoke(&TrafficGameManager::LevelCompletefunction, 1.f);
+    CarConditioner* counter = CarConditioner::instance();
+    if (!counter) throw ds::MissingReference("the car has not been active yet, so no cash counter is registered");
+    counter->CoinAni_ = true;
+    counter->AddCash(100);
+}
+
+void TrafficGameManager::ArrestF() {
+    Areest = true;
+    car1->setActive(true);
+    invoke(&TrafficGameManager::CoinAniOff, 2.f);
+    invoke(&TrafficGameManager::LevelCompletefunction, 1.f);
+    if (CarConditioner* counter = CarConditioner::instance()) counter->CoinAni_ = true;
+}
+
+void TrafficGameManager::RateUs() { AddsCalling::Show_Rating(); }
+
+void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
+    using T = TrafficGameManager;
+    c.field("TaskInfo", &T::TaskInfo)
+        .field("ObjectiveTasks", &T::ObjectiveTasks)
+        .field("times", &T::times)
+        .field("Timer", &T::Timer)
+        .field("Gameover", &T::Gameover)
+        .field("TimeCounter", &T::TimeCounter)
+        .field("extralivecheck", &T::extralivecheck)
+        .field("Bribe", &T::Bribe)
+        .field("Areest", &T::Areest)
+        .field("task1", &T::task1)
+        .field("task2", &T::task2)
+        .field("updateElement", &T::updateElement)
+        .field("currentLevel", &T::currentLevel)
+        .field("wayPointCount", &T::wayPointCount)
+        .field("MaxWayPoints", &T::MaxWayPoints)
+        .field("o", &T::o)
+        .field("levels", &T::levels)
+        .field("Player", &T::Player)
+        .field("Env", &T::Env)
+        .field("car1", &T::car1)
+        .field("Bike", &T::Bike)
+        .field("bike", &T::bike)
+        .field("lifter", &T::lifter)
+        .field("playerCam", &T::playerCam)
+        .field("DrvCam", &T::DrvCam)
+        .field("TimeLtlineController", &T::TimeLtlineController)
+        .field("MissionBrief", &T::MissionBrief)
+        .field("StartObjective", &T::StartObjective)
+        .field("timertxt", &T::timertxt)
+        .field("Cash", &T::Cash)
+        .field("GoodBadBar", &T::GoodBadBar)
+        .field("Coins", &T::Coins)
+        .field("CoinsBackPos", &T::CoinsBackPos)
+        .field("freeCash_Btn", &T::freeCash_Btn)
+        .field("Fade", &T::Fade)
+        .field("GameWinPanel", &T::GameWinPanel)
+        .field("GameFailedPanel", &T::GameFailedPanel)
+        .field("PausePanel", &T::PausePanel)
+        .field("ExtraTimePanel", &T::ExtraTimePanel)
+        .field("loading", &T::loading)
+        .field("BikeCanvas", &T::BikeCanvas)
+        .field("TaskCompeletPanel", &T::TaskCompeletPanel)
+        .method("Timer_Stop", &T::Timer_Stop)
+        .method("Timer_Start", &T::Timer_Start)
+        .method("GB", &T::GB)
+        .method("FadeActiveFalse", &T::FadeActiveFalse)
+        .method("LevelCompletefunction", &T::LevelCompletefunction)
+        .method("LevelCompleteStuff", &T::LevelCompleteStuff)
+        .method("GameOver", &T::GameOver)
+        .method("LevelUpAfterTime", &T::LevelUpAfterTime)
+        .method("LevelFailedAfterTime", &T::LevelFailedAfterTime)
+        .method("Next", &T::Next)
+        .method("Restart", &T::Restart)
+        .method("Menu", &T::Menu)
+        .method("Pause", &T::Pause)
+        .method("Resume", &T::Resume)
+        .method("SkipOpen", &T::SkipOpen)
+        .method("SkipYes", &T::SkipYes)
+        .method("ExtraTimeFunction", &T::ExtraTimeFunction)
+        .method("ExtraTimeYes", &T::ExtraTimeYes)
+        .method("ExtraTimeNo", &T::ExtraTimeNo)
+        .method("FreeCash_Fun", &T::FreeCash_Fun)
+        .method("ArrestF", &T::ArrestF)
+        .method("TakeBribeF", &T::TakeBribeF)
+        .method("CoinAniOff", &T::CoinAniOff)
+        .method("RateUs", &T::RateUs);
+}
+DS_REGISTER(TrafficGameManager)
