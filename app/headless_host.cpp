@@ -9,6 +9,7 @@
 #include "platform/services/settings_store.hpp"
 #include "platform/services/url_opener.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/window/game_window.hpp"
 
 std::string HeadlessHost::press(ds::Object& target) {
     if (auto* es = ds::EventSystem::current()) return es->press(target);
@@ -63,3 +64,7 @@ std::vector<std::string> HeadlessHost::screenViews() const {
 std::map<std::string, int, std::less<>> HeadlessHost::adCalls() const { return AddsCalling::calls(); }
 
 std::vector<std::string> HeadlessHost::openedAddresses() const { return ds::UrlOpener::openedSinceMark(); }
+
+void WindowHost::runFrame(ds::World&) { window_.frame(ds::kAutomationFrameTime); }
+
+std::string WindowHost::screenshot(const std::string& path) { return window_.screenshot(path); }

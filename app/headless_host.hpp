@@ -36,3 +36,19 @@ private:
     ds::SettingsStore& store_;
     ds::Input& input_;
 };
+
+namespace ds {
+class GameWindow;
+}
+
+// Scripts in the window build: every frame is drawn, and screenshots are real.
+class WindowHost : public HeadlessHost {
+public:
+    WindowHost(ds::SettingsStore& store, ds::Input& input, ds::GameWindow& window)
+        : HeadlessHost(store, input), window_(window) {}
+    void runFrame(ds::World& world) override;
+    std::string screenshot(const std::string& path) override;
+
+private:
+    ds::GameWindow& window_;
+};

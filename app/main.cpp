@@ -23,6 +23,7 @@
 #include "platform/services/reachability.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/window/game_window.hpp"
 
 namespace fs = std::filesystem;
 
@@ -127,27 +128,60 @@ int main(int argc, char** argv) {
             }
         }
 
-        const bool windowed = !opt.headless && opt.script.empty() && hasDisplay();
-        if (windowed) ds::log::info("the window build is not in this version yet; running headless");
+        world.loadSceneNow(start);
+        if (!files.lastLoadErrors().empty()) return 2;
+
+        // The window build where a display exists, unless asked to run headless.
+        std::unique_ptr<ds::GameWindow> window;
+        if (!opt.headless && hasDisplay()) {
+            std::string err;
+            window = ds::GameWindow::open(world, input, {}, &err);
+            if (!window) ds::log::error("{}; running headless", err);
+        } else if (!opt.headless) {
+            ds::log::info("no display: running the headless demo");
+        }
+
         std::string script = opt.script;
-        if (script.empty() && !opt.frames) {
+        if (script.empty() && !window && !opt.frames) {
             script = (files.assetsDir() / "demo" / "tour.play").string();
             ds::log::info("Day Shift headless demo: {}", script);
         }
 
-        world.loadSceneNow(start);
-        if (!files.lastLoadErrors().empty()) return 2;
-
-        HeadlessHost host(*store, input);
-        if (!script.empty()) status = ds::runScriptFile(world, host, script);
-        if (status == 0 && opt.frames) {
-            for (long i = 0; i < *opt.frames && !gStop; ++i) {
-                world.runFrame(kFrame);
-                if (!files.lastLoadErrors().empty()) {
-                    status = 2;
-                    break;
+        if (window) {
+            window->setCallbacks({.focusLost = [&] { store->flush(); },
+                                  .focusGained = {},
+                                  .closing = [&] { store->flush(); },
+                                  .capturePointer = {}});
+            WindowHost host(*store, input, *window);
+            if (!script.empty()) status = ds::runScriptFile(world, host, script);
+            if (status == 0) {
+                if (opt.frames) {
+                    for (long i = 0; i < *opt.frames && !gStop && window->frame(); ++i) {}
+                } else if (script.empty()) {
+                    while (!gStop && window->frame()) {}
                 }
             }
+            if (!opt.screenshot.empty()) {
+                if (std::string e = window->screenshot(opt.screenshot); !e.empty()) {
+                    ds::log::error("--screenshot: {}", e);
+                    if (status == 0) status = 1;
+                } else {
+                    ds::log::info("screenshot written to {}", opt.screenshot);
+                }
+            }
+        } else {
+            HeadlessHost host(*store, input);
+            if (!script.empty()) status = ds::runScriptFile(world, host, script);
+            if (status == 0 && opt.frames) {
+                for (long i = 0; i < *opt.frames && !gStop; ++i) {
+                    world.runFrame(kFrame);
+                    if (!files.lastLoadErrors().empty()) {
+                        status = 2;
+                        break;
+                    }
+                }
+            }
+            if (!opt.screenshot.empty()) ds::log::info("screenshot {} skipped: headless run", opt.screenshot);
         }
     }
     store->flush();

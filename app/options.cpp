@@ -13,6 +13,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--assets", o.assetsDir, "Folder of the game's data (default: the one the game was built with)");
     app.add_flag("--fresh", o.fresh, "Start from empty saved settings (the old file is kept aside)");
     app.add_flag("--check-scenes", o.checkScenes, "Check every scene file and report every fault");
+    app.add_option("--screenshot", o.screenshot, "Window build: write a PNG of the screen after the script or after --frames");
     app.add_flag("--offline", o.offline, "Behave as if the machine had no network connection");
     app.add_option("--ads", o.adFill, "Advert fill, e.g. \"all=empty\" or \"primary=ready,video=empty\"");
     long frames = 0;

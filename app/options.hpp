@@ -13,6 +13,7 @@ struct Options {
     bool checkScenes = false;
     bool offline = false;
     std::string adFill;
+    std::string screenshot;
     std::optional<long> frames;
 };
 

@@ -687,7 +687,16 @@ std::vector<Vec3> NavMeshSystem::findPath(Vec3 from, Vec3 to, bool* complete) co
 
 void NavMeshSystem::fixedStep(World&, float dt) { impl_->step(dt); }
 
-void NavMeshSystem::sceneStarted(World& w, Scene&) { build(w); }
+void NavMeshSystem::sceneStarted(World& w, Scene&) {
+    // Menus and other flat screens mark nothing walkable: they simply have no navigation mesh.
+    bool marked = false;
+    for (Object* r : w.roots()) marked = marked || r->getComponentInChildren<NavStatic>(true) != nullptr;
+    if (!marked) {
+        impl_->destroyMesh();
+        return;
+    }
+    build(w);
+}
 
 void NavMeshSystem::sceneEnding(World&, Scene&) { impl_->destroyMesh(); }
 

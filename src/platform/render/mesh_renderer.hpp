@@ -1,0 +1,38 @@
+#pragma once
+// A coloured primitive drawn at its object's transform. Compound things (a person, a car, a
+// building) are objects with several MeshRenderers, one per part.
+//
+// Every primitive is centred on its object's origin, so the transform's scale is its size in
+// metres: box, sphere and cylinder fill the unit cube; the capsule is 1 wide and 2 tall along Y
+// (the capsule collider's default); plane is 1 x 1 lying flat facing +Y; quad is 1 x 1 standing
+// up facing -Z (towards a camera behind it looking along +Z). Plane and quad show both sides.
+#include <string>
+
+#include "platform/core/object.hpp"
+
+namespace ds {
+
+enum class Primitive { Box, Sphere, Cylinder, Capsule, Plane, Quad };
+inline constexpr int kPrimitiveCount = 6;
+const char* primitiveName(Primitive p);  // "box", "sphere", ...
+
+// Scene files name the primitive ("box"); anything else is an error naming the field.
+template <>
+struct ValueTraits<Primitive> {
+    static constexpr ValueKind kind = ValueKind::String;
+    static std::string from(const Value& v, Primitive& out);
+    static Value to(Primitive p) { return primitiveName(p); }
+};
+
+class MeshRenderer : public Component {
+    DS_CLASS(MeshRenderer)
+
+    Primitive primitive = Primitive::Box;
+    Color color{0.8f, 0.8f, 0.8f, 1};  // alpha below 1 draws see-through (water, glass)
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool unlit = false;  // shows its colour as is: lamps, signal lights, screens
+    bool visible = true;
+};
+
+}  // namespace ds

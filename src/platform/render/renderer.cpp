@@ -1,0 +1,1081 @@
+#include "platform/render/renderer.hpp"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/detail/font.hpp"
+#include "platform/render/detail/gl.hpp"
+#include "platform/render/detail/primitives.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_settings.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/asset_paths.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+
+namespace ds {
+
+using namespace render;
+
+namespace {
+
+// --- shaders -------------------------------------------------------------------------------------
+
+// Software rasterisers run vertex shaders on one thread and pay for every interpolated float, so
+// the per-object matrices come ready-multiplied (object to clip space, to shadow map space, to
+// view depth), colour and flags are flat, and fog needs only the view depth.
+const char* kMeshVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iMvp0;
+layout(location = 3) in vec4 iMvp1;
+layout(location = 4) in vec4 iMvp2;
+layout(location = 5) in vec4 iMvp3;
+layout(location = 6) in vec4 iLight0;
+layout(location = 7) in vec4 iLight1;
+layout(location = 8) in vec4 iLight2;
+layout(location = 9) in vec4 iLight3;
+layout(location = 10) in vec4 iFog;
+layout(location = 11) in vec4 iNormal0;  // w: unlit
+layout(location = 12) in vec4 iNormal1;  // w: receives shadows
+layout(location = 13) in vec4 iNormal2;
+layout(location = 14) in vec4 iColor;    // linear light
+uniform mat3 uLightTurn;     // world directions into shadow map space
+uniform float uNormalOffset;  // metres along the normal, against self-shadowing
+out vec3 vNormal;
+out vec3 vShadow;  // shadow map coordinates and depth, 0..1
+out float vDepth;  // along the view, for fog
+flat out vec4 vColor;
+flat out vec2 vFlags;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vNormal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
+    vShadow = ((mat4(iLight0, iLight1, iLight2, iLight3) * p).xyz + uLightTurn * (vNormal * uNormalOffset)) * 0.5 + 0.5;
+    vDepth = dot(iFog, p);
+    vColor = iColor;
+    vFlags = vec2(iNormal0.w, iNormal1.w);
+    gl_Position = mat4(iMvp0, iMvp1, iMvp2, iMvp3) * p;
+}
+)";
+
+const char* kMeshFS = R"(
+in vec3 vNormal;
+in vec3 vShadow;
+in float vDepth;
+flat in vec4 vColor;
+flat in vec2 vFlags;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+uniform vec2 uShadow;  // on, strength
+uniform sampler2DShadow uShadowMap;
+layout(location = 0) out vec4 fragColor;
+
+uniform float uShadowTexel;
+
+// Four hardware-filtered lookups around the point: soft edges without stair steps.
+float sunLight() {
+    vec3 p = vShadow;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float t = uShadowTexel;
+    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-0.6, -0.6) * t, p.z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(0.6, -0.6) * t, p.z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(-0.6, 0.6) * t, p.z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z)));
+}
+
+void main() {
+    vec3 lin = vColor.rgb;
+    if (vFlags.x < 0.5) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = max(dot(n, uToLight), 0.0);
+        float lit = 1.0;
+        if (uShadow.x > 0.5 && vFlags.y > 0.5 && ndl > 0.0) lit = mix(1.0, sunLight(), uShadow.y);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        lin *= ambient + uLightColor * (ndl * lit);
+    }
+    vec3 color = sqrt(lin);
+    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    fragColor = vec4(color, vColor.a);
+}
+)";
+
+const char* kShadowVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iMvp0;
+layout(location = 3) in vec4 iMvp1;
+layout(location = 4) in vec4 iMvp2;
+layout(location = 5) in vec4 iMvp3;
+void main() {
+    gl_Position = mat4(iMvp0, iMvp1, iMvp2, iMvp3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* kShadowFS = R"(
+void main() {}
+)";
+
+// The view ray is made per vertex (the triangle is flat in screen space, so it interpolates
+// exactly) and the sun's glow by squaring: the sky covers much of the screen.
+const char* kSkyVS = R"(
+uniform mat4 uInvViewProj;
+out vec4 vFar;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
+}
+)";
+
+const char* kSkyFS = R"(
+in vec4 vFar;
+uniform vec3 uCameraPos;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+uniform vec3 uToLight;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
+    float h = dir.y;
+    vec3 c = h >= 0.0 ? mix(uHorizon, uSky, sqrt(clamp(h / 0.7, 0.0, 1.0)))
+                      : mix(uHorizon, uBelow, clamp(-h * 5.0, 0.0, 1.0));
+    float s = max(dot(dir, uToLight), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    c += uSunColor * (smoothstep(0.9994, 0.9997, s) * 1.2 + s8 * s2 * 0.1);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kUiVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFS = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+// --- per-frame data ------------------------------------------------------------------------------
+
+// One object as an instanced draw reads it. The shadow pass puts the light's matrix in mvp.
+struct InstanceData {
+    float mvp[16];
+    float light[16];
+    float fog[4];
+    float normal[12];  // three columns; w of the first two: unlit, receives shadows
+    float color[4];
+};
+static_assert(sizeof(InstanceData) == 52 * sizeof(float));
+
+struct Item {
+    Mat4 model;
+    glm::mat3 normal;
+    Vec4 color;  // linear light
+    bool unlit, receiveShadows, castShadows, transparent;
+    Vec3 center;
+    float radius;
+    int group;    // mesh (primitive * 2 + coarse) * 2 + mirrored: what one instanced draw can take
+    float depth;  // distance from the camera
+};
+
+struct UiVertex {
+    Vec2 pos;
+    Vec2 uv;
+    Vec4 color;
+};
+
+struct UiBatch {
+    GLuint texture;
+    std::size_t first;
+    std::size_t count;
+};
+
+struct TextLayout {
+    std::uint64_t changes = ~0ull;
+    Rect rect;
+    float px = 0;
+    TextAlignment align{};
+    std::vector<GlyphQuad> quads;
+    std::uint64_t seen = 0;
+};
+
+struct Frustum {
+    std::array<Vec4, 6> planes;
+    bool sees(Vec3 c, float r) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+Frustum frustumOf(const Mat4& vp) {
+    const Mat4 t = glm::transpose(vp);  // rows of vp
+    Frustum f;
+    f.planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& p : f.planes) p /= glm::length(Vec3(p));
+    return f;
+}
+
+Vec3 clamp01(const Color& c) {
+    auto f = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; };
+    return {f(c.r), f(c.g), f(c.b)};
+}
+float alphaOf(const Color& c) { return std::isfinite(c.a) ? std::clamp(c.a, 0.f, 1.f) : 1.f; }
+Vec3 toLinear(Vec3 c) { return c * c; }  // gamma 2, as the shaders use
+Vec4 rgba(const Color& c) { return Vec4(clamp01(c), alphaOf(c)); }
+
+bool finiteMat(const Mat4& m) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(m[i][j])) return false;
+    return true;
+}
+
+// Uploads an image with its smaller levels made here: glGenerateMipmap takes tens of milliseconds
+// on software renderers, a box filter on the CPU a fraction of one.
+void uploadMipmapped(GLenum internalFormat, GLenum format, int w, int h, int channels, const unsigned char* data, int maxLevels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<unsigned char> level(data, data + static_cast<std::size_t>(w) * h * channels), next;
+    int lv = 0;
+    for (;;) {
+        glTexImage2D(GL_TEXTURE_2D, lv, static_cast<GLint>(internalFormat), w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+        if ((w == 1 && h == 1) || lv + 1 >= maxLevels) break;
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.assign(static_cast<std::size_t>(nw) * nh * channels, 0);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                    auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * w + xx) * channels + c]; };
+                    next[(static_cast<std::size_t>(y) * nw + x) * channels + c] =
+                        static_cast<unsigned char>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
+        level.swap(next);
+        w = nw;
+        h = nh;
+        ++lv;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lv);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, lv > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+bool softwareRenderer() {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = r ? r : "";
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* sw : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast"})
+        if (name.find(sw) != std::string::npos) return true;
+    return false;
+}
+
+struct CameraView {
+    Mat4 view{1};
+    Mat4 projection{1};
+    Vec3 position{0};
+    Vec3 forward{0, 0, 1};
+};
+
+// The camera takes its aspect from Input's screen size, which the window keeps equal to the
+// drawable size.
+std::optional<CameraView> mainCameraView(World& world) {
+    Camera* cam = Camera::main();
+    if (!cam || &cam->world() != &world) return std::nullopt;
+    return CameraView{cam->viewMatrix(), cam->projectionMatrix(), cam->transform().position(), cam->transform().forward()};
+}
+
+Rect bannerRect(const Banner& b, Vec2 screen, float s) {
+    Vec2 size = b.size == BannerSize::Smart ? Vec2(screen.x, 50 * s)
+              : b.size == BannerSize::Custom ? b.pixels * s
+                                             : Vec2(320, 50) * s;
+    size = glm::min(size, screen);
+    const Vec2 free = screen - size;
+    Vec2 at(free.x * 0.5f, 0);
+    switch (b.position) {
+        case AdPosition::Top: at = {free.x * 0.5f, 0}; break;
+        case AdPosition::Bottom: at = {free.x * 0.5f, free.y}; break;
+        case AdPosition::Center: at = free * 0.5f; break;
+        case AdPosition::TopLeft: at = {0, 0}; break;
+        case AdPosition::TopRight: at = {free.x, 0}; break;
+        case AdPosition::BottomLeft: at = {0, free.y}; break;
+        case AdPosition::BottomRight: at = free; break;
+        case AdPosition::MiddleLeft: at = {0, free.y * 0.5f}; break;
+        case AdPosition::MiddleRight: at = {free.x, free.y * 0.5f}; break;
+    }
+    return {at, size};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool gles = false;
+    RendererOptions options;
+    RenderStats stats;
+    std::uint64_t frame = 0;
+
+    Program mesh, shadow, sky, ui;
+    struct MeshGL {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        float radius = 1;
+        bool twoSided = false;
+    };
+    std::array<MeshGL, kPrimitiveCount * 2> meshes;  // full and coarse detail of each
+    GLuint instanceVbo = 0;
+    std::size_t instanceCapacity = 0;
+    GLuint emptyVao = 0;  // the sky's full-screen triangle needs no attributes
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    std::size_t uiCapacity = 0;
+    GLuint white = 0, fontTex = 0;
+    int samples = 0;  // the multisampled target below, when above 0
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    Vec2 msaaSize{0};
+    GLuint target = 0;  // where this frame is drawn: msaaFbo or the window's
+    std::unique_ptr<FontAtlas> font;
+    std::unordered_map<std::string, GLuint> textures;  // by asset path; 0 when it failed to load
+
+    // Reused from frame to frame.
+    std::vector<Item> items;
+    std::vector<InstanceData> upload;
+    std::vector<UiVertex> uiVerts;
+    std::vector<UiBatch> uiBatches;
+    std::unordered_map<std::uint64_t, TextLayout> texts;
+    std::set<std::pair<std::uint64_t, std::string>> warned;
+    std::optional<Rect> closeButton;
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+        }
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteBuffers(1, &uiVbo);
+        glDeleteFramebuffers(1, &msaaFbo);
+        glDeleteRenderbuffers(1, &msaaColor);
+        glDeleteRenderbuffers(1, &msaaDepth);
+        glDeleteTextures(1, &white);
+        glDeleteTextures(1, &fontTex);
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t);
+    }
+
+    static std::uint64_t key(const Instance& i) {
+        const InstanceId id = i.instanceId();
+        return (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
+    }
+    // One line per object and complaint, not one per frame.
+    void warnOnce(const Object& o, const std::string& what) {
+        if (warned.emplace(key(o), what).second) log::error("{}: {}", o.path(), what);
+    }
+
+    std::string init() {
+        if (auto e = mesh.build("mesh", gles, kMeshVS, kMeshFS); !e.empty()) return e;
+        if (auto e = shadow.build("shadow", gles, kShadowVS, kShadowFS); !e.empty()) return e;
+        if (auto e = sky.build("sky", gles, kSkyVS, kSkyFS); !e.empty()) return e;
+        if (auto e = ui.build("ui", gles, kUiVS, kUiFS); !e.empty()) return e;
+
+        glGenBuffers(1, &instanceVbo);
+        for (std::size_t k = 0; k < meshes.size(); ++k) {
+            const MeshData d = buildPrimitive(static_cast<Primitive>(k / 2), k % 2 ? Detail::Coarse : Detail::Full);
+            MeshGL& m = meshes[k];
+            m.indexCount = static_cast<GLsizei>(d.indices.size());
+            m.radius = d.boundingRadius;
+            m.twoSided = d.twoSided;
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
+            glGenBuffers(1, &m.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint16_t)), d.indices.data(), GL_STATIC_DRAW);
+            for (GLuint a = 2; a <= 14; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+        }
+        glGenVertexArrays(1, &emptyVao);
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options.shadowMapSize, options.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) return fmt::format("shadow map framebuffer incomplete (0x{:x})", status);
+
+        glGenVertexArrays(1, &uiVao);
+        glBindVertexArray(uiVao);
+        glGenBuffers(1, &uiVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glBindVertexArray(0);
+
+        const unsigned char px[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        std::string err;
+        font = FontAtlas::bake(options.fontPath.empty() ? FontAtlas::defaultFontPath() : options.fontPath, &err);
+        if (!font) return err;
+        glGenTextures(1, &fontTex);
+        glBindTexture(GL_TEXTURE_2D, fontTex);
+        // Coverage becomes alpha of white, so text and images share one shader.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        // Four levels: text down to an eighth of the baked size.
+        uploadMipmapped(GL_R8, GL_RED, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 1, font->pixels().data(), 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return "";
+    }
+
+    // A multisampled colour and depth target of the viewport's size, resolved into the window at
+    // the end of the frame. False (and multisampling off) when the driver will not make one.
+    bool ensureMsaaTarget(Vec2 size) {
+        if (msaaFbo && size == msaaSize) return true;
+        GLint colorFormat = GL_RGBA8;
+        {
+            // Resolving needs the window's own colour format on GLES.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            GLint alpha = 0;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+            if (alpha == 0) colorFormat = GL_RGB8;
+        }
+        if (!msaaFbo) {
+            glGenFramebuffers(1, &msaaFbo);
+            glGenRenderbuffers(1, &msaaColor);
+            glGenRenderbuffers(1, &msaaDepth);
+        }
+        const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, static_cast<GLenum>(colorFormat), w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            log::warn("render: no {}x multisampled target (0x{:x}); drawing without antialiasing", samples, status);
+            samples = 0;
+            return false;
+        }
+        msaaSize = size;
+        return true;
+    }
+
+    void resolveMsaa(Vec2 size) {
+        const auto w = static_cast<GLint>(size.x), h = static_cast<GLint>(size.y);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // --- scene ------------------------------------------------------------------------------------
+
+    struct SceneLook {
+        Light* light = nullptr;
+        RenderSettings* settings = nullptr;
+    };
+
+    Vec3 eye{0};
+    float focal = 1;  // pixels per metre at a metre's distance
+
+    void gather(Object& o, SceneLook& look) {
+        if (!o.activeInScene()) return;
+        for (const auto& c : o.components()) {
+            Component* p = c.get();
+            if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
+            else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
+            else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
+        }
+        for (Transform* ch : o.transform().children()) gather(ch->object(), look);
+    }
+
+    void addMesh(MeshRenderer& mr) {
+        if (!mr.visible) return;
+        const float alpha = alphaOf(mr.color);
+        if (alpha <= 0) return;
+        const Mat4& m = mr.transform().localToWorld();
+        if (!finiteMat(m)) {
+            warnOnce(mr.object(), "MeshRenderer: the transform is not finite (NaN or infinite); not drawn");
+            return;
+        }
+        const glm::mat3 m3(m);
+        const float det = glm::determinant(m3);
+        if (std::abs(det) < 1e-12f) return;  // scaled to nothing: a common way to hide a part
+        const int p = static_cast<int>(mr.primitive);
+        if (p < 0 || p >= kPrimitiveCount) return;
+        Item it{};
+        it.model = m;
+        it.normal = glm::inverseTranspose(m3);
+        const Vec3 col = clamp01(mr.color);
+        it.color = Vec4(col * col, alpha);  // gamma 2, as the shader turns it back
+        it.unlit = mr.unlit;
+        it.receiveShadows = mr.receiveShadows;
+        it.center = Vec3(m[3]);
+        const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * scale;
+        it.depth = glm::distance(eye, it.center);
+        // Round things under about a dozen pixels across get the coarse mesh.
+        const bool coarse = it.radius * focal < 12.f * it.depth;
+        it.group = p * 4 + (coarse ? 2 : 0) + (det < 0 ? 1 : 0);
+        it.castShadows = mr.castShadows;
+        it.transparent = alpha < 0.999f;
+        items.push_back(it);
+    }
+
+    // Points the instance attributes of a primitive's VAO at a run of the instance buffer.
+    void bindInstances(const MeshGL& m, std::size_t firstInstance) {
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const auto base = firstInstance * sizeof(InstanceData);
+        const GLsizei stride = sizeof(InstanceData);
+        for (GLuint a = 0; a < 13; ++a)
+            glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    }
+
+    struct Run {
+        int group;
+        std::size_t first, count;
+    };
+
+    // Appends the items (already in draw order) to the upload list as runs of one group each.
+    static int shadowGroup(const Item* it) { return it->group | 2; }  // shadows always take the coarse mesh
+
+    struct PassMatrices {
+        Mat4 viewProj{1}, lightViewProj{1};
+        Vec3 eye{0}, forward{0, 0, 1};
+    };
+
+    void appendRuns(const std::vector<const Item*>& list, std::vector<Run>& runs, const PassMatrices& pm, bool shadowPass = false) {
+        for (const Item* it : list) {
+            const int group = shadowPass ? shadowGroup(it) : it->group;
+            if (runs.empty() || runs.back().group != group || runs.back().first + runs.back().count != upload.size())
+                runs.push_back({group, upload.size(), 0});
+            InstanceData d;
+            if (shadowPass) {
+                const Mat4 l = pm.lightViewProj * it->model;
+                std::copy_n(glm::value_ptr(l), 16, d.mvp);
+            } else {
+                const Mat4 mvp = pm.viewProj * it->model, l = pm.lightViewProj * it->model;
+                std::copy_n(glm::value_ptr(mvp), 16, d.mvp);
+                std::copy_n(glm::value_ptr(l), 16, d.light);
+                // View depth of an object-space point p: dot(fog, (p, 1)).
+                const Vec3 f = glm::transpose(glm::mat3(it->model)) * pm.forward;
+                d.fog[0] = f.x;
+                d.fog[1] = f.y;
+                d.fog[2] = f.z;
+                d.fog[3] = glm::dot(Vec3(it->model[3]) - pm.eye, pm.forward);
+                for (int c = 0; c < 3; ++c) {
+                    d.normal[c * 4 + 0] = it->normal[c].x;
+                    d.normal[c * 4 + 1] = it->normal[c].y;
+                    d.normal[c * 4 + 2] = it->normal[c].z;
+                }
+                d.normal[3] = it->unlit ? 1.f : 0.f;
+                d.normal[7] = it->receiveShadows ? 1.f : 0.f;
+                d.normal[11] = 0;
+                std::copy_n(glm::value_ptr(it->color), 4, d.color);
+            }
+            upload.push_back(d);
+            ++runs.back().count;
+        }
+    }
+
+    void drawRuns(const std::vector<Run>& runs, bool shadowPass) {
+        for (const Run& r : runs) {
+            const MeshGL& m = meshes[static_cast<std::size_t>(r.group / 2)];  // (primitive, detail)
+            const bool mirrored = r.group % 2 == 1;
+            if (!shadowPass) {
+                if (m.twoSided) glDisable(GL_CULL_FACE);
+                else glEnable(GL_CULL_FACE);
+            }
+            // The camera's view is left-handed: faces wound counter-clockwise seen from outside
+            // come out clockwise on screen, and mirrored transforms turn that round once more.
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+            bindInstances(m, r.first);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(r.count));
+            ++stats.drawCalls;
+        }
+        glFrontFace(GL_CCW);
+    }
+
+    void drawScene(World& world, Vec2 viewport) {
+        std::optional<CameraView> cam = mainCameraView(world);
+        stats.camera = cam.has_value();
+        eye = cam ? cam->position : Vec3(0);
+        focal = cam ? cam->projection[1][1] * viewport.y * 0.5f : 1.f;
+
+        items.clear();
+        SceneLook look;
+        for (Object* r : world.roots()) gather(*r, look);
+
+        // Scene looks, with defaults for anything missing or wrong.
+        RenderSettings defaults;
+        const RenderSettings* rs = &defaults;
+        if (look.settings) {
+            if (auto e = look.settings->check(); !e.empty()) warnOnce(look.settings->object(), e + "; using the default sky and fog");
+            else rs = look.settings;
+        }
+        Light defaultLight;
+        const Light* light = &defaultLight;
+        Vec3 lightDir = glm::normalize(Vec3(-0.45f, -0.8f, 0.4f));
+        if (look.light) {
+            const Vec3 d = look.light->transform().forward();
+            if (auto e = look.light->check(); !e.empty()) warnOnce(look.light->object(), e + "; using the default sun");
+            else if (!std::isfinite(d.x + d.y + d.z) || glm::length(d) < 1e-6f) warnOnce(look.light->object(), "Light: the direction is not finite");
+            else {
+                light = look.light;
+                lightDir = glm::normalize(d);
+            }
+        }
+        const Vec3 toLight = -lightDir;
+        const Vec3 horizon = clamp01(rs->horizonColor);
+        const Vec3 fogColor = clamp01(rs->fogColor);
+        const Vec3 skyC = clamp01(rs->skyColor);
+        const Vec3 below = glm::mix(fogColor, clamp01(rs->groundColor), 0.3f);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
+        glDepthMask(GL_TRUE);
+        glClearColor(horizon.x, horizon.y, horizon.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!cam) {
+            if (!items.empty()) {
+                static const char* kNoCamera = "no active main Camera: the scene's meshes are not drawn";
+                if (warned.emplace(0, kNoCamera).second) log::warn("render: {}", kNoCamera);
+            }
+            return;
+        }
+
+        const Mat4 viewProj = cam->projection * cam->view;
+        const Frustum frustum = frustumOf(viewProj);
+
+        // Sort what the camera sees into opaque runs by primitive and see-through ones back to front.
+        std::vector<const Item*> opaque, clear, casters;
+        for (const Item& it : items) {
+            if (frustum.sees(it.center, it.radius)) (it.transparent ? clear : opaque).push_back(&it);
+            else ++stats.culled;
+        }
+        stats.meshes = static_cast<int>(opaque.size() + clear.size());
+        // Near ones first within each primitive: what they hide is never shaded.
+        std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+            return a->group != b->group ? a->group < b->group : a->depth < b->depth;
+        });
+        std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+
+        // The shadow map covers the stretch of the view nearer than shadowDistance.
+        const bool shadows = light->shadows && light->shadowStrength > 0 && light->intensity > 0;
+        Mat4 lightViewProj(1);
+        float texelWorld = 0;
+        if (shadows) {
+            const Mat4 inv = glm::inverse(viewProj);
+            std::array<Vec3, 8> corners;
+            for (int i = 0; i < 4; ++i) {
+                const Vec2 xy((i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f);
+                Vec4 n = inv * Vec4(xy, -1, 1), f = inv * Vec4(xy, 1, 1);
+                const Vec3 nearP = Vec3(n) / n.w, farP = Vec3(f) / f.w;
+                const float len = glm::distance(nearP, farP);
+                corners[static_cast<std::size_t>(i)] = nearP;
+                corners[static_cast<std::size_t>(i + 4)] = nearP + (farP - nearP) * std::min(1.f, light->shadowDistance / std::max(len, 1e-3f));
+            }
+            Vec3 centre(0);
+            for (const Vec3& c : corners) centre += c / 8.f;
+            float radius = 0;
+            for (const Vec3& c : corners) radius = std::max(radius, glm::distance(c, centre));
+            radius = std::ceil(radius);
+            const Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+            const Mat4 lightView = glm::lookAt(Vec3(0), lightDir, up);
+            Vec3 c = Vec3(lightView * Vec4(centre, 1));
+            // Whole texels only, so the shadows' edges stand still while the camera moves.
+            texelWorld = 2 * radius / static_cast<float>(options.shadowMapSize);
+            c.x = std::floor(c.x / texelWorld) * texelWorld;
+            c.y = std::floor(c.y / texelWorld) * texelWorld;
+            constexpr float kReach = 150;  // casters this far towards the sun still throw shadows in
+            const Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + kReach), radius - c.z);
+            lightViewProj = proj * lightView;
+            const Frustum lf = frustumOf(lightViewProj);
+            for (const Item& it : items)
+                if (it.castShadows && lf.sees(it.center, it.radius)) casters.push_back(&it);
+            std::stable_sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return shadowGroup(a) < shadowGroup(b); });
+        }
+        stats.shadowCasters = static_cast<int>(casters.size());
+
+        upload.clear();
+        std::vector<Run> opaqueRuns, clearRuns, casterRuns;
+        const PassMatrices pm{viewProj, lightViewProj, eye, cam->forward};
+        appendRuns(opaque, opaqueRuns, pm);
+        for (const Item* it : clear) appendRuns({it}, clearRuns, pm);  // one run each: strict back-to-front order
+        appendRuns(casters, casterRuns, pm, true);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const std::size_t bytes = upload.size() * sizeof(InstanceData);
+        if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+
+        if (shadows && !casters.empty()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glViewport(0, 0, options.shadowMapSize, options.shadowMapSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDisable(GL_CULL_FACE);  // thin parts (planes, quads, flat boxes) shadow from both sides
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(2.f, 4.f);
+            glUseProgram(shadow.id());
+            drawRuns(casterRuns, true);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
+        }
+
+        // Meshes.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glUseProgram(mesh.id());
+        const glm::mat3 lightTurn(lightViewProj);
+        glUniformMatrix3fv(mesh.uniform("uLightTurn"), 1, GL_FALSE, glm::value_ptr(lightTurn));
+        glUniform1f(mesh.uniform("uNormalOffset"), texelWorld * 1.5f);
+        glUniform1f(mesh.uniform("uShadowTexel"), 1.f / static_cast<float>(options.shadowMapSize));
+        glUniform3fv(mesh.uniform("uToLight"), 1, glm::value_ptr(toLight));
+        const Vec3 lightColor = toLinear(clamp01(light->color)) * light->intensity;
+        glUniform3fv(mesh.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+        // The sky's light is paler than its colour overhead: half of it is the bright horizon.
+        const Vec3 ambSky = toLinear(glm::mix(skyC, horizon, 0.5f)) * rs->ambientIntensity;
+        const Vec3 ambGround = toLinear(clamp01(rs->groundColor)) * rs->ambientIntensity;
+        glUniform3fv(mesh.uniform("uAmbientSky"), 1, glm::value_ptr(ambSky));
+        glUniform3fv(mesh.uniform("uAmbientGround"), 1, glm::value_ptr(ambGround));
+        glUniform3f(mesh.uniform("uFog"), rs->fogStart, rs->fogEnd, rs->fog ? 1.f : 0.f);
+        glUniform3fv(mesh.uniform("uFogColor"), 1, glm::value_ptr(fogColor));
+        glUniform2f(mesh.uniform("uShadow"), shadows && !casters.empty() ? 1.f : 0.f, light->shadowStrength);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glUniform1i(mesh.uniform("uShadowMap"), 0);
+        drawRuns(opaqueRuns, false);
+        // The sky after the opaque meshes, so only the pixels they left are shaded.
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky.id());
+        glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+        glUniform3fv(sky.uniform("uCameraPos"), 1, glm::value_ptr(eye));
+        glUniform3fv(sky.uniform("uSky"), 1, glm::value_ptr(skyC));
+        glUniform3fv(sky.uniform("uHorizon"), 1, glm::value_ptr(horizon));
+        glUniform3fv(sky.uniform("uBelow"), 1, glm::value_ptr(below));
+        glUniform3fv(sky.uniform("uToLight"), 1, glm::value_ptr(toLight));
+        const Vec3 sun = clamp01(light->color) * std::min(light->intensity, 2.f);
+        glUniform3fv(sky.uniform("uSunColor"), 1, glm::value_ptr(sun));
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+
+        if (!clearRuns.empty()) {
+            glUseProgram(mesh.id());
+            glDepthFunc(GL_LESS);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawRuns(clearRuns, false);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+    }
+
+    // --- on-screen layer --------------------------------------------------------------------------
+
+    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 color) {
+        if (uiBatches.empty() || uiBatches.back().texture != tex) uiBatches.push_back({tex, uiVerts.size(), 0});
+        const UiVertex a{p0, uv0, color}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, color}, c{p1, uv1, color}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, color};
+        uiVerts.insert(uiVerts.end(), {a, b, c, a, c, d});
+        uiBatches.back().count += 6;
+        ++stats.uiQuads;
+    }
+    void rect(const Rect& r, Vec4 color) { quad(white, r.min, r.max(), Vec2(0), Vec2(1), color); }
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
+        if (uiBatches.empty() || uiBatches.back().texture != white) uiBatches.push_back({white, uiVerts.size(), 0});
+        uiVerts.insert(uiVerts.end(), {UiVertex{a, Vec2(0.5f), color}, UiVertex{b, Vec2(0.5f), color}, UiVertex{c, Vec2(0.5f), color}});
+        uiBatches.back().count += 3;
+    }
+    void text(std::string_view s, const Rect& r, float px, TextAlignment align, Vec4 color) {
+        for (const GlyphQuad& g : font->layout(s, r, px, align)) quad(fontTex, g.p0, g.p1, g.uv0, g.uv1, color);
+    }
+
+    GLuint texture(const std::string& path, const Object& user) {
+        auto it = textures.find(path);
+        if (it != textures.end()) return it->second;
+        GLuint tex = 0;
+        auto file = findAsset(path);
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = file ? stbi_load(file->c_str(), &w, &h, &n, 4) : nullptr;
+        if (!data) {
+            warnOnce(user, fmt::format("Image.texture \"{}\": {}; drawn as a plain colour", path,
+                                       file ? stbi_failure_reason() : "no such file in the asset folders"));
+        } else {
+            glGenTextures(1, &tex);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            uploadMipmapped(GL_RGBA8, GL_RGBA, w, h, 4, data, 16);
+            stbi_image_free(data);
+        }
+        textures.emplace(path, tex);
+        return tex;
+    }
+
+    void canvases(World& world) {
+        for (Object* o : uiDrawOrder(world)) {
+            auto* img = o->getComponent<Image>();
+            auto* txt = o->getComponent<Text>();
+            if (!(img && img->enabled()) && !(txt && txt->enabled())) continue;
+            auto* rt = o->getComponent<RectTransform>();
+            if (!rt) continue;
+            const auto r = rt->screenRect();
+            if (!r) continue;
+            if (img && img->enabled()) {
+                Color c = img->color;
+                if (auto* b = o->getComponent<Button>()) {
+                    const Color t = b->tint();
+                    c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+                }
+                GLuint tex = img->texture.empty() ? white : texture(img->texture, *o);
+                if (!tex) tex = white;
+                quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
+            }
+            if (txt && txt->enabled() && !txt->text().empty()) {
+                Canvas* cv = rt->canvas();
+                const float px = txt->fontSize * (cv ? cv->scaleFactor() : 1.f);
+                TextLayout& l = texts[key(*txt)];
+                if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {
+                    l.changes = txt->changeCount();
+                    l.rect = *r;
+                    l.px = px;
+                    l.align = txt->alignment;
+                    l.quads = font->layout(txt->text(), *r, px, txt->alignment);
+                }
+                l.seen = frame;
+                const Vec4 c = rgba(txt->color);
+                for (const GlyphQuad& g : l.quads) quad(fontTex, g.p0, g.p1, g.uv0, g.uv1, c);
+            }
+        }
+        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
+    }
+
+    void markers(World& world, Vec2 screen) {
+        auto* nav = world.system<NavIndicatorService>();
+        if (!nav || nav->elements().empty()) return;
+        auto cam = mainCameraView(world);
+        if (!cam) return;
+        const Mat4 vp = cam->projection * cam->view;
+        const float s = screen.y / 720.f;
+        const float margin = 48 * s;
+        for (const auto& e : nav->elements()) {
+            Vec4 clip = vp * Vec4(e.position, 1);
+            const Vec4 col = rgba(e.color);
+            const bool behind = clip.w <= 1e-4f;
+            Vec2 ndc = behind ? Vec2(clip.x, clip.y) * -1.f : Vec2(clip.x, clip.y) / clip.w;
+            Vec2 p((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
+            const Vec2 lo(margin), hi = screen - Vec2(margin);
+            const bool inside = !behind && p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y;
+            const float dist = glm::distance(cam->position, e.position);
+            if (inside) {
+                // A pin standing on the target: a diamond with a point down.
+                const float r = 16 * s;
+                const Vec2 c = p - Vec2(0, 2.2f * r);
+                const Vec4 dark(0.1f, 0.1f, 0.1f, 0.55f);
+                triangle(c + Vec2(-r - 2 * s, 0), c + Vec2(r + 2 * s, 0), p + Vec2(0, 2 * s), dark);
+                triangle(c + Vec2(0, -r - 2 * s), c + Vec2(-r - 2 * s, 0), c + Vec2(r + 2 * s, 0), dark);
+                triangle(c + Vec2(-r, 0), c + Vec2(r, 0), p, col);
+                triangle(c + Vec2(0, -r), c + Vec2(-r, 0), c + Vec2(r, 0), col);
+                const std::string label = e.label.empty() ? fmt::format("{:.0f} m", dist) : fmt::format("{}  {:.0f} m", e.label, dist);
+                text(label, {c - Vec2(150 * s, 3.2f * r), {300 * s, 1.6f * r}}, 20 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+            } else {
+                // Off screen: an arrow on the edge, pointing the way.
+                const Vec2 centre = screen * 0.5f;
+                Vec2 d = p - centre;
+                if (glm::length(d) < 1e-3f) d = Vec2(0, 1);
+                const Vec2 half = centre - Vec2(margin);
+                const float k = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e9f, std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
+                const Vec2 at = centre + d * k;
+                const Vec2 f = glm::normalize(d), side(-f.y, f.x);
+                const float r = 18 * s;
+                triangle(at + f * r, at - f * r * 0.6f + side * r, at - f * r * 0.6f - side * r, col);
+                text(fmt::format("{:.0f} m", dist), {at - f * (r * 2.2f) - Vec2(60 * s, 12 * s), {120 * s, 24 * s}}, 18 * s,
+                     TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+            }
+        }
+    }
+
+    void adverts(World& world, Vec2 screen) {
+        closeButton.reset();
+        auto* ads = world.system<AdServices>();
+        if (!ads) return;
+        const float s = screen.y / 720.f;
+        for (const Banner& b : ads->banners()) {
+            const Rect r = bannerRect(b, screen, s);
+            rect(r, Vec4(0.2f, 0.2f, 0.22f, 1));
+            rect({r.min + Vec2(2 * s), r.size - Vec2(4 * s)}, Vec4(0.97f, 0.97f, 0.95f, 1));
+            const std::string label = fmt::format("Ad  {}{}", adNetworkName(b.network), b.native ? " native" : "");
+            text(label, r, std::min(22 * s, r.size.y * 0.5f), TextAlignment::MiddleCenter, Vec4(0.25f, 0.25f, 0.3f, 1));
+        }
+        const auto& card = ads->card();
+        if (!card) return;
+        rect({Vec2(0), screen}, Vec4(0, 0, 0, 0.72f));
+        const Vec2 size = glm::min(Vec2(880, 520) * s, screen * 0.92f);
+        const Rect box{(screen - size) * 0.5f, size};
+        rect(box, Vec4(0.98f, 0.98f, 0.97f, 1));
+        rect({box.min, {size.x, 90 * s}}, Vec4(0.16f, 0.45f, 0.85f, 1));
+        text(card->title, {box.min + Vec2(24 * s, 0), {size.x - 120 * s, 90 * s}}, 34 * s, TextAlignment::MiddleLeft, Vec4(1, 1, 1, 1));
+        text(card->kind, {box.min + Vec2(0, 150 * s), {size.x, 60 * s}}, 30 * s, TextAlignment::MiddleCenter, Vec4(0.2f, 0.2f, 0.25f, 1));
+        if (!card->unit.empty())
+            text(card->unit, {box.min + Vec2(0, 220 * s), {size.x, 40 * s}}, 20 * s, TextAlignment::MiddleCenter, Vec4(0.45f, 0.45f, 0.5f, 1));
+        text("Advertisement", {box.min + Vec2(0, size.y - 70 * s), {size.x, 50 * s}}, 20 * s, TextAlignment::MiddleCenter,
+             Vec4(0.55f, 0.55f, 0.6f, 1));
+        const float b = 64 * s;
+        const Rect close{{box.max().x - b - 13 * s, box.min.y + 13 * s}, {b, b}};
+        rect(close, Vec4(0, 0, 0, 0.35f));
+        text("X", close, 36 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+        closeButton = close;
+    }
+
+    void drawUi(World& world, Vec2 viewport) {
+        uiVerts.clear();
+        uiBatches.clear();
+        canvases(world);
+        markers(world, viewport);
+        adverts(world, viewport);
+        if (uiVerts.empty()) return;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui.id());
+        glUniform2f(ui.uniform("uScreen"), viewport.x, viewport.y);
+        glUniform1i(ui.uniform("uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        const std::size_t bytes = uiVerts.size() * sizeof(UiVertex);
+        if (bytes > uiCapacity) uiCapacity = std::max(bytes, uiCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVerts.data());
+        for (const UiBatch& b : uiBatches) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+            ++stats.drawCalls;
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& options, std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->gles = gles;
+    impl->options = options;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    impl->samples = options.msaaSamples < 0 ? (softwareRenderer() ? 0 : 4) : options.msaaSamples;
+    impl->samples = std::clamp(impl->samples, 0, static_cast<int>(maxSamples));
+    if (impl->options.shadowMapSize < 256 || impl->options.shadowMapSize > 8192) impl->options.shadowMapSize = 2048;
+    if (auto e = impl->init(); !e.empty()) {
+        if (error) *error = "render: " + e;
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::draw(World& world, Vec2 viewport) {
+    Impl& m = *impl_;
+    m.stats = {};
+    ++m.frame;
+    if (!(viewport.x >= 1 && viewport.y >= 1)) return;  // minimised
+    m.target = m.samples > 0 && m.ensureMsaaTarget(viewport) ? m.msaaFbo : 0;
+    m.drawScene(world, viewport);
+    m.drawUi(world, viewport);
+    if (m.target) m.resolveMsaa(viewport);
+}
+
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+int Renderer::msaaSamples() const { return impl_->samples; }
+
+std::optional<Rect> Renderer::advertCloseButton() const { return impl_->closeButton; }
+
+}  // namespace ds

@@ -1,0 +1,372 @@
+#include "platform/window/window.hpp"
+
+// epoxy before SDL so that nothing pulls in the system GL header first.
+#include <epoxy/gl.h>
+#include <SDL.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "platform/core/log.hpp"
+#include "platform/input/input.hpp"
+#include "platform/services/screen_sleep.hpp"
+
+namespace ds {
+
+std::string GraphicsInfo::description() const {
+    return fmt::format("OpenGL{} {}.{} ({})", gles ? " ES" : "", version / 10, version % 10, renderer);
+}
+
+namespace {
+
+
+std::optional<Key> keyOf(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // a phone's back key
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_Q: return Key::Q;
+        case SDL_SCANCODE_E: return Key::E;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_W: return Key::W;
+        case SDL_SCANCODE_A: return Key::A;
+        case SDL_SCANCODE_S: return Key::S;
+        case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return Key::Return;
+        case SDL_SCANCODE_F11: return Key::F11;
+        default: return std::nullopt;
+    }
+}
+
+bool hintOn(const char* name) {
+    const char* v = SDL_GetHint(name);
+    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
+}
+
+}  // namespace
+
+struct Window::Impl {
+    WindowOptions options;
+    WindowCallbacks callbacks;
+    GraphicsInfo info;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoStarted = false;
+    bool quit = false;
+    bool focused = true;
+    bool sizeSent = false;
+    bool mouseAsTouch = false;  // SDL_MOUSE_TOUCH_EVENTS=1: clicks arrive as touches instead
+    Vec2 pointScale{1};          // drawable pixels per window coordinate (high-DPI screens)
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers;
+    std::chrono::steady_clock::time_point nextFrame{};
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Vec2 drawable() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return Vec2(static_cast<float>(w), static_cast<float>(h));
+    }
+    void updateScale() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const Vec2 d = drawable();
+        pointScale = (w > 0 && h > 0) ? d / Vec2(static_cast<float>(w), static_cast<float>(h)) : Vec2(1);
+    }
+
+    // Fingers get small ids that are reused once lifted, as on phones.
+    int fingerId(SDL_TouchID t, SDL_FingerID f, bool create) {
+        auto it = fingers.find({t, f});
+        if (it != fingers.end()) return it->second;
+        if (!create) return -1;
+        int id = 0;
+        while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& kv) { return kv.second == id; })) ++id;
+        fingers[{t, f}] = id;
+        return id;
+    }
+
+    // True when the press is taken before Input sees it.
+    bool captured(Vec2 pos, bool down) {
+        if (!callbacks.capturePointer) return false;
+        const bool took = callbacks.capturePointer(pos, down);
+        return down && took;
+    }
+
+    void loseFocus(Input& input) {
+        if (!focused) return;
+        focused = false;
+        input.releaseAll();
+        fingers.clear();
+        if (callbacks.focusLost) callbacks.focusLost();
+    }
+    void gainFocus() {
+        if (focused) return;
+        focused = true;
+        if (callbacks.focusGained) callbacks.focusGained();
+    }
+
+    bool tryContext(bool gles, std::string& why) {
+        SDL_GL_ResetAttributes();
+        if (gles) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        } else {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        }
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+        if (!window) {
+            why = SDL_GetError();
+            return false;
+        }
+        context = SDL_GL_CreateContext(window);
+        if (context && SDL_GL_MakeCurrent(window, context) == 0) {
+            const bool desktop = epoxy_is_desktop_gl();
+            const int version = epoxy_gl_version();
+            if (desktop == !gles && version >= (gles ? 30 : 33)) {
+                info.gles = gles;
+                info.version = version;
+                const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+                info.renderer = r ? r : "unknown renderer";
+                return true;
+            }
+            why = fmt::format("the driver gave OpenGL{} {}.{}", desktop ? "" : " ES", version / 10, version % 10);
+        } else {
+            why = SDL_GetError();
+        }
+        if (context) SDL_GL_DeleteContext(context);
+        context = nullptr;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (options.width <= 0 || options.height <= 0)
+        return fail(fmt::format("window: size {}x{} is not positive", options.width, options.height));
+
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(fmt::format("window: no display to open a window on ({})", SDL_GetError()));
+    impl->videoStarted = true;
+
+    // Desktop GL first, then GLES. Antialiasing is the renderer's business (its own buffers).
+    std::string firstWhy, why;
+    for (bool gles : {false, true}) {
+        if (!gles && options.forceGles) continue;
+        if (impl->tryContext(gles, why)) break;
+        if (firstWhy.empty()) firstWhy = why;
+    }
+    if (!impl->window)
+        return fail(fmt::format("window: no OpenGL 3.3 core or OpenGL ES 3.0 context on this display ({})",
+                                firstWhy.empty() ? why : firstWhy));
+
+    if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync && options.maxFps > 0)
+        log::debug("window: vsync refused ({}); pacing frames to {} fps", SDL_GetError(), options.maxFps);
+    applySleepTimeout();  // the game's never-sleep wish, if it came before the window
+    impl->mouseAsTouch = hintOn(SDL_HINT_MOUSE_TOUCH_EVENTS);
+    impl->updateScale();
+    const Vec2 d = impl->drawable();
+    log::info("window: {}x{}, {}", static_cast<int>(d.x), static_cast<int>(d.y), impl->info.description());
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+void Window::setCallbacks(WindowCallbacks callbacks) { impl_->callbacks = std::move(callbacks); }
+
+bool Window::pumpEvents(Input& input) {
+    Impl& m = *impl_;
+    if (!m.sizeSent) {
+        input.setScreenSize(m.drawable());
+        m.sizeSent = true;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                if (!m.quit && m.callbacks.closing) m.callbacks.closing();
+                m.quit = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: m.loseFocus(input); break;
+            case SDL_APP_DIDENTERFOREGROUND: m.gainFocus(); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        m.updateScale();
+                        input.setScreenSize(m.drawable());
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: m.loseFocus(input); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: m.gainFocus(); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                const bool down = e.type == SDL_KEYDOWN;
+                if (down && e.key.keysym.scancode == SDL_SCANCODE_F11) setFullscreen(!fullscreen());
+                if (auto k = keyOf(e.key.keysym)) input.injectKey(*k, down);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || m.mouseAsTouch) break;
+                input.injectMouseMove(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * m.pointScale);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                // Touches come as fingers; SDL's copies of them as mouse clicks would press twice.
+                if (e.button.which == SDL_TOUCH_MOUSEID || m.mouseAsTouch || e.button.button != SDL_BUTTON_LEFT) break;
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                const Vec2 pos = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * m.pointScale;
+                if (m.captured(pos, down)) break;
+                input.injectMouseButton(down, pos);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Vec2 pos = Vec2(e.tfinger.x, e.tfinger.y) * m.drawable();
+                if (e.type == SDL_FINGERDOWN && m.captured(pos, true)) break;
+                if (e.type == SDL_FINGERUP) m.captured(pos, false);
+                // -1: a finger that went down before focus came back, or that the card took.
+                const int id = m.fingerId(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                if (e.type == SDL_FINGERDOWN) input.injectTouch(id, TouchPhase::Began, pos);
+                else if (e.type == SDL_FINGERMOTION) input.injectTouch(id, TouchPhase::Moved, pos);
+                else {
+                    input.injectTouch(id, TouchPhase::Ended, pos);
+                    m.fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    return !m.quit;
+}
+
+void Window::swap() {
+    Impl& m = *impl_;
+    SDL_GL_SwapWindow(m.window);
+    if (m.options.maxFps <= 0) return;
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / m.options.maxFps));
+    const auto now = clock::now();
+    if (m.nextFrame.time_since_epoch().count() == 0 || now > m.nextFrame + period) m.nextFrame = now;  // fell behind
+    else if (now < m.nextFrame) std::this_thread::sleep_until(m.nextFrame);
+    m.nextFrame += period;
+}
+
+Vec2 Window::size() const { return impl_->drawable(); }
+
+Vec2 Window::screenPosition() const {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(impl_->window, &x, &y);
+    return Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log::warn("window: fullscreen {} refused: {}", on ? "on" : "off", SDL_GetError());
+}
+
+const GraphicsInfo& Window::graphics() const { return impl_->info; }
+
+std::string Window::screenshot(const std::string& path) const {
+    const Vec2 d = impl_->drawable();
+    const int w = static_cast<int>(d.x), h = static_cast<int>(d.y);
+    if (w <= 0 || h <= 0) return "screenshot: the window has no area";
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4);
+    while (glGetError() != GL_NO_ERROR) {}
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) return fmt::format("screenshot: reading the frame failed (GL error 0x{:x})", err);
+    // GL's rows run bottom-up; PNG's top-down. The window has no use for alpha.
+    std::vector<unsigned char> out(px.size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&px[(h - 1 - y) * row], row, &out[y * row]);
+    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!stbi_write_png(path.c_str(), w, h, 4, out.data(), static_cast<int>(row)))
+        return fmt::format("screenshot: cannot write {}", path);
+    return "";
+}
+
+void Window::pushMouseButton(Vec2 position, bool down) {
+    const Vec2 p = position / impl_->pointScale;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(impl_->window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(p.x));
+    e.button.y = static_cast<Sint32>(std::lround(p.y));
+    SDL_PushEvent(&e);
+}
+
+Color Pixels::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+Pixels readPng(const std::string& path, std::string* error) {
+    Pixels out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        if (error) *error = fmt::format("{}: {}", path, stbi_failure_reason());
+        return out;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return out;
+}
+
+}  // namespace ds

@@ -1,0 +1,475 @@
+// The window build end to end: a real window on a virtual display (Xvfb, else SDL's offscreen
+// EGL driver), real clicks, and the pixels of real screenshots.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/core/log.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/window/game_window.hpp"
+#include "platform/window/virtual_display.hpp"
+
+// Mesa, the X libraries and dbus keep small allocations for the life of the process; only ours
+// should count. The GL driver is unloaded when the last window closes, which would leave its
+// allocations without a module name to suppress them by, so the test keeps every library loaded.
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+#include <fstream>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa\nleak:libGL.so\nleak:libEGL\nleak:_dri.so\nleak:libLLVM\nleak:libX11\nleak:libxcb\n"
+           "leak:libdbus\nleak:libglapi\nleak:libgallium\n";
+}
+namespace {
+void keepLibrariesLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+        dlopen(line.c_str() + slash, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+}  // namespace
+#else
+namespace {
+void keepLibrariesLoaded() {}
+}  // namespace
+#endif
+
+using namespace ds;
+namespace fs = std::filesystem;
+
+namespace {
+
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+    }
+    ~EnvGuard() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    void set(const char* v) { ::setenv(name_, v, 1); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A display to open windows on: Xvfb when it can be started, else SDL's offscreen driver.
+struct Display {
+    EnvGuard driver{"SDL_VIDEODRIVER"};
+    EnvGuard display{"DISPLAY"};
+    std::unique_ptr<VirtualDisplay> xvfb;
+    bool clicksByXdotool = false;
+    std::string why;
+
+    Display() {
+        std::string err;
+        xvfb = VirtualDisplay::start(1280, 720, &err);
+        if (xvfb) {
+            xvfb->use();
+            driver.set("x11");
+            clicksByXdotool = std::system("command -v xdotool > /dev/null 2>&1") == 0;
+        } else {
+            why = err;
+            driver.set("offscreen");
+        }
+    }
+};
+
+fs::path outDir() {
+    fs::path d = fs::temp_directory_path() / ("ds_render_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+float luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+std::string text(Color c) { return fmt::format("({:.3f}, {:.3f}, {:.3f})", c.r, c.g, c.b); }
+
+// A camera, a red box in front of it on grey ground, a sun from the left, and a green button with
+// a label on a canvas.
+struct Stage {
+    World w;
+    Input& input = w.addSystem(std::make_unique<Input>());
+    EventSystem& events = w.addSystem(std::make_unique<EventSystem>(w));
+    Camera* camera = nullptr;
+    MeshRenderer* box = nullptr;
+    Button* button = nullptr;
+    RectTransform* buttonRect = nullptr;
+    int clicks = 0;
+
+    static constexpr Color kRed{0.9f, 0.12f, 0.1f, 1};
+    static constexpr Color kBlue{0.1f, 0.2f, 0.95f, 1};
+    static constexpr Color kGreen{0.1f, 0.75f, 0.2f, 1};
+
+    Stage() {
+        Object& cam = w.createObject("Main Camera");
+        cam.transform().setPosition({0, 1.5f, -6});
+        camera = cam.addComponent<Camera>();
+        camera->isMain = true;
+
+        Object& sun = w.createObject("Sun");
+        sun.transform().setEulerAngles({50, 90, 0});  // shines down towards +X: shadows fall right
+        sun.addComponent<Light>();
+
+        Object& ground = w.createObject("Ground");
+        ground.transform().setLocalScale({60, 1, 60});
+        auto* g = ground.addComponent<MeshRenderer>();
+        g->primitive = Primitive::Plane;
+        g->color = {0.6f, 0.6f, 0.6f, 1};
+
+        Object& b = w.createObject("Box");
+        b.transform().setPosition({0, 1, 2});
+        b.transform().setLocalScale({2, 2, 2});
+        box = b.addComponent<MeshRenderer>();
+        box->color = kRed;
+
+        Object& canvas = w.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        Object& btn = w.createObject("PaintBtn", &canvas.transform());
+        buttonRect = btn.addComponent<RectTransform>();
+        buttonRect->anchorMin = buttonRect->anchorMax = buttonRect->pivot = {1, 0};
+        buttonRect->anchoredPosition = {-40, 40};
+        buttonRect->sizeDelta = {260, 110};
+        btn.addComponent<Image>()->color = kGreen;
+        button = btn.addComponent<Button>();
+        button->onClick.addHandler([this] {
+            ++clicks;
+            box->color = kBlue;
+        });
+        Object& label = w.createObject("Label", &btn.transform());
+        auto* lr = label.addComponent<RectTransform>();
+        lr->anchorMin = {0, 0};
+        lr->anchorMax = {1, 1};
+        lr->sizeDelta = {0, 0};
+        auto* t = label.addComponent<Text>();
+        t->setText("Paint");
+        t->fontSize = 40;
+        t->color = {1, 1, 1, 1};
+    }
+
+    Vec2 screenOf(Vec3 world) const { return Vec2(camera->worldToScreenPoint(world)); }
+};
+
+class RenderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = std::make_unique<Display>();
+        dir_ = outDir();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        // Kept for a look when something failed, or when asked for.
+        if (!HasFailure() && !std::getenv("DS_KEEP_SCREENSHOTS")) fs::remove_all(dir_, ec);
+    }
+
+    // The stage's window, or a skip when no display of any kind can be made.
+    std::unique_ptr<GameWindow> open(Stage& s, WindowOptions o = {}, RendererOptions r = {}) {
+        o.vsync = false;
+        o.maxFps = 0;
+        std::string err;
+        auto gw = GameWindow::open(s.w, s.input, o, &err, r);
+        keepLibrariesLoaded();
+        if (!gw) noWindow_ = err + (display_->why.empty() ? "" : "; " + display_->why);
+        return gw;
+    }
+
+    Pixels shot(GameWindow& gw, const std::string& name) {
+        const std::string path = (dir_ / name).string();
+        EXPECT_EQ(gw.screenshot(path), "");
+        std::string err;
+        Pixels p = readPng(path, &err);
+        EXPECT_EQ(err, "");
+        return p;
+    }
+
+    // A real click: xdotool moves the X pointer and presses, or the event goes into SDL's queue.
+    void pointer(GameWindow& gw, Vec2 at, bool down) {
+        if (display_->clicksByXdotool) {
+            const Vec2 p = glm::round(gw.window().screenPosition() + at);
+            // --sync waits for the pointer to move, so it is left out when it would not.
+            const std::string move = p == pointerAt_ ? "" : fmt::format("mousemove --sync {} {} ", p.x, p.y);
+            const std::string cmd = fmt::format("xdotool {}{} 1", move, down ? "mousedown" : "mouseup");
+            pointerAt_ = p;
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        } else {
+            gw.window().pushMouseButton(at, down);
+        }
+    }
+
+    // Runs frames until the condition holds (the X server hands events over in its own time).
+    template <class F>
+    bool frameUntil(GameWindow& gw, F&& ok) {
+        for (int i = 0; i < 200; ++i) {
+            if (!gw.frame(1.f / 60)) return false;
+            if (ok()) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<Display> display_;
+    fs::path dir_;
+    std::string noWindow_;
+    Vec2 pointerAt_{640, 360};  // where Xvfb puts the pointer at start
+};
+
+}  // namespace
+
+TEST_F(RenderWindow, ClickingTheButtonRepaintsTheBoxAndScreenshotsShowEachStep) {
+    Stage s;
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    EXPECT_EQ(s.input.screenSize(), gw->window().size());
+    for (int i = 0; i < 2; ++i) gw->frame(1.f / 60);
+
+    const Rect btn = *s.buttonRect->screenRect();
+    const Vec2 boxAt = s.screenOf({0, 1, 1});  // the middle of the box's near face
+    const Vec2 beside = btn.min + Vec2(12, btn.size.y * 0.5f);  // on the button, clear of its label
+    const Vec2 shade = s.screenOf({1.8f, 0, 2}), sunny = s.screenOf({-1.8f, 0, 2});
+
+    Pixels before = shot(*gw, "before.png");
+    ASSERT_EQ(before.width, 1280);
+    ASSERT_EQ(before.height, 720);
+    const Color box0 = before.at(int(boxAt.x), int(boxAt.y));
+    // Its near face is in the shade of the sun: darker, but plainly red.
+    EXPECT_TRUE(box0.r > 0.3f && box0.r > 3 * box0.g && box0.r > 3 * box0.b) << "the box should look red: " << text(box0);
+    const Color sky = before.at(640, 5);
+    EXPECT_TRUE(sky.b > sky.r && sky.b > 0.6f) << "a blue sky at the top: " << text(sky);
+    const Color b0 = before.at(int(beside.x), int(beside.y));
+    EXPECT_NEAR(b0.r, Stage::kGreen.r, 0.02f);
+    EXPECT_NEAR(b0.g, Stage::kGreen.g, 0.02f);
+    EXPECT_NEAR(b0.b, Stage::kGreen.b, 0.02f);
+    int white = 0;  // the label's glyphs
+    for (int y = int(btn.min.y); y < int(btn.max().y); ++y)
+        for (int x = int(btn.min.x); x < int(btn.max().x); ++x)
+            if (luminance(before.at(x, y)) > 0.9f) ++white;
+    EXPECT_GT(white, 150) << "the label should be drawn on the button";
+    const Color dark = before.at(int(shade.x), int(shade.y)), lit = before.at(int(sunny.x), int(sunny.y));
+    EXPECT_LT(luminance(dark), 0.85f * luminance(lit)) << "the box's shadow on the ground: " << text(dark) << " vs lit " << text(lit);
+
+    // Press and hold: the button shows its pressed tint.
+    pointer(*gw, btn.center(), true);
+    ASSERT_TRUE(frameUntil(*gw, [&] { return s.button->held(); })) << "the press never reached the button";
+    Pixels pressed = shot(*gw, "pressed.png");
+    const Color b1 = pressed.at(int(beside.x), int(beside.y));
+    EXPECT_NEAR(b1.g, Stage::kGreen.g * s.button->pressedColor.g, 0.03f) << text(b1);
+    EXPECT_EQ(s.clicks, 0);
+
+    // Release over it: a click, whose handler paints the box blue.
+    pointer(*gw, btn.center(), false);
+    ASSERT_TRUE(frameUntil(*gw, [&] { return s.clicks > 0; })) << "the release never reached the button";
+    Pixels after = shot(*gw, "after.png");
+    const Color box2 = after.at(int(boxAt.x), int(boxAt.y));
+    EXPECT_TRUE(box2.b > 0.3f && box2.b > 2.5f * box2.r && box2.b > 1.5f * box2.g) << "the box should look blue now: " << text(box2);
+    EXPECT_NEAR(after.at(int(beside.x), int(beside.y)).g, Stage::kGreen.g, 0.02f) << "back to its normal colour";
+    EXPECT_EQ(s.clicks, 1);
+}
+
+// The fallback context, with multisampling forced on as a GPU would have it, draws what the
+// desktop context draws without it (only the edges of things may differ).
+TEST_F(RenderWindow, TheGlesContextDrawsTheSameFrame) {
+    Pixels desktop, gles;
+    {
+        Stage s;
+        auto gw = open(s);
+        if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+        EXPECT_FALSE(gw->window().graphics().gles);
+        gw->frame(1.f / 60);
+        desktop = shot(*gw, "gl.png");
+    }
+    {
+        Stage s;
+        WindowOptions o;
+        o.forceGles = true;
+        RendererOptions r;
+        r.msaaSamples = 4;
+        auto gw = open(s, o, r);
+        ASSERT_TRUE(gw) << noWindow_;
+        EXPECT_TRUE(gw->window().graphics().gles) << gw->window().graphics().description();
+        EXPECT_EQ(gw->renderer().msaaSamples(), 4);
+        gw->frame(1.f / 60);
+        gles = shot(*gw, "gles.png");
+    }
+    ASSERT_EQ(desktop.rgba.size(), gles.rgba.size());
+    double diff = 0;
+    for (std::size_t i = 0; i < desktop.rgba.size(); ++i) diff += std::abs(int(desktop.rgba[i]) - int(gles.rgba[i]));
+    EXPECT_LT(diff / double(desktop.rgba.size()), 1.0) << "mean difference per channel, of 255";
+}
+
+TEST_F(RenderWindow, AnAdvertCardCoversTheGameAndTakesPressesUntilClosed) {
+    Stage s;
+    auto& ads = s.w.addSystem(std::make_unique<AdServices>());
+    auto& nav = s.w.addSystem(std::make_unique<NavIndicatorService>());
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+
+    // A marker over the box, in the indicator's colour.
+    auto* marker = s.box->object().addComponent<NavIndicator>();
+    marker->color = {1, 0, 1, 1};
+    gw->frame(1.f / 60);
+    ASSERT_EQ(nav.elements().size(), 1u);
+    Pixels marked = shot(*gw, "marker.png");
+    const Vec2 boxTop = s.screenOf({0, 1, 2});
+    int magenta = 0;
+    for (int y = std::max(0, int(boxTop.y) - 80); y < int(boxTop.y); ++y)
+        for (int x = int(boxTop.x) - 30; x < int(boxTop.x) + 30; ++x) {
+            const Color c = marked.at(x, y);
+            if (c.r > 0.9f && c.b > 0.9f && c.g < 0.1f) ++magenta;
+        }
+    EXPECT_GT(magenta, 100) << "the navigation marker should stand over its target";
+
+    ads.setFill(AdNetwork::Primary, true);
+    ads.primary().requestInterstitial("test-unit");
+    ASSERT_TRUE(ads.primary().showInterstitial());
+    gw->frame(1.f / 60);
+    const auto close = gw->renderer().advertCloseButton();
+    ASSERT_TRUE(close);
+    const Rect btn = *s.buttonRect->screenRect();
+    Pixels covered = shot(*gw, "card.png");
+    const Color behind = covered.at(int(btn.min.x) + 12, int(btn.center().y));
+    EXPECT_LT(behind.g, 0.4f) << "the game's button is dimmed under the card: " << text(behind);
+    const Color cardMiddle = covered.at(640, 360);
+    EXPECT_GT(luminance(cardMiddle), 0.85f) << text(cardMiddle);
+
+    // A tap on the game's button goes to the card, not the button.
+    pointer(*gw, btn.center(), true);
+    pointer(*gw, btn.center(), false);
+    for (int i = 0; i < 10; ++i) gw->frame(1.f / 60);
+    EXPECT_EQ(s.clicks, 0);
+    EXPECT_TRUE(ads.card());
+
+    // Its close mark closes it; the game takes presses again.
+    pointer(*gw, close->center(), true);
+    pointer(*gw, close->center(), false);
+    ASSERT_TRUE(frameUntil(*gw, [&] { return !ads.card(); })) << "the close mark did not close the card";
+    pointer(*gw, btn.center(), true);
+    pointer(*gw, btn.center(), false);
+    ASSERT_TRUE(frameUntil(*gw, [&] { return s.clicks == 1; }));
+}
+
+TEST_F(RenderWindow, ImagesShowTheirTextureAndAMissingOneIsReportedOnce) {
+    // A 2 x 2 texture, blue on top and yellow below, in an asset folder of its own.
+    const unsigned char px[16] = {0, 0, 255, 255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 255, 0, 255};
+    ASSERT_TRUE(stbi_write_png((dir_ / "flag.png").c_str(), 2, 2, 4, px, 8));
+    EnvGuard assets("DAYSHIFT_ASSETS");
+    assets.set(dir_.c_str());
+
+    Stage s;
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    auto picture = [&](const char* name, const char* texture, Vec2 at) {
+        Object& o = s.w.createObject(name, s.buttonRect->transform().parent());
+        auto* rt = o.addComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+        rt->anchoredPosition = at;
+        rt->sizeDelta = {200, 200};
+        o.addComponent<Image>()->texture = texture;
+        return rt;
+    };
+    RectTransform* flag = picture("Flag", "flag.png", {20, -20});
+    RectTransform* lost = picture("Lost", "no/such.png", {260, -20});
+    log::mark();
+    for (int i = 0; i < 3; ++i) gw->frame(1.f / 60);
+    Pixels p = shot(*gw, "textures.png");
+    const Rect f = *flag->screenRect(), l = *lost->screenRect();
+    const Color top = p.at(int(f.center().x), int(f.min.y) + 20), bottom = p.at(int(f.center().x), int(f.max().y) - 20);
+    EXPECT_TRUE(top.b > 0.9f && top.r < 0.1f) << "upper half blue: " << text(top);
+    EXPECT_TRUE(bottom.r > 0.9f && bottom.g > 0.9f && bottom.b < 0.1f) << "lower half yellow: " << text(bottom);
+    const Color plain = p.at(int(l.center().x), int(l.center().y));
+    EXPECT_GT(luminance(plain), 0.95f) << "a missing texture draws the plain (white) colour: " << text(plain);
+    int reports = 0;
+    for (const auto& line : log::linesSinceMark())
+        if (line.find("no/such.png") != std::string::npos) {
+            ++reports;
+            EXPECT_NE(line.find("Canvas/Lost"), std::string::npos) << line;
+        }
+    EXPECT_EQ(reports, 1) << "one line, not one per frame";
+}
+
+// System events as SDL delivers them: keys, fingers in pixels, focus going, the window closing.
+TEST_F(RenderWindow, SystemEventsReachInputAndTheAppsCallbacks) {
+    Stage s;
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    int lost = 0, closing = 0;
+    gw->setCallbacks({.focusLost = [&] { ++lost; }, .closing = [&] { ++closing; }});
+    const Uint32 id = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = id;
+    key.key.keysym.scancode = SDL_SCANCODE_W;
+    push(key);
+    key.key.keysym.scancode = SDL_SCANCODE_AC_BACK;  // a phone's back key is Escape
+    push(key);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 7;
+    finger.tfinger.fingerId = 42;
+    finger.tfinger.x = 0.25f;
+    finger.tfinger.y = 0.5f;
+    push(finger);
+    ASSERT_TRUE(gw->frame(1.f / 60));
+    EXPECT_TRUE(s.input.key(Key::W));
+    EXPECT_TRUE(s.input.keyDown(Key::Escape));
+    ASSERT_EQ(s.input.touches().size(), 1u);
+    EXPECT_EQ(s.input.touches()[0].id, 0) << "fingers get small ids";
+    EXPECT_EQ(s.input.touches()[0].position, Vec2(320, 360));
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = id;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    ASSERT_TRUE(gw->frame(1.f / 60));
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(s.input.key(Key::W)) << "keys held when focus went are let go";
+    EXPECT_TRUE(s.input.touches().empty() || s.input.touches()[0].phase == TouchPhase::Ended);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    const auto frames = s.w.time().frameCount;
+    EXPECT_FALSE(gw->frame(1.f / 60));
+    EXPECT_FALSE(gw->frame(1.f / 60));
+    EXPECT_EQ(closing, 1);
+    EXPECT_EQ(s.w.time().frameCount, frames) << "no frame runs once the player has quit";
+}
+
+TEST(RenderWindowErrors, NoDisplayIsOneClearLineAndNoWindow) {
+    EnvGuard driver("SDL_VIDEODRIVER"), display("DISPLAY");
+    driver.set("x11");
+    display.set(":65000");  // nothing listens there
+    World w;
+    auto& input = w.addSystem(std::make_unique<Input>());
+    std::string err;
+    auto gw = GameWindow::open(w, input, {}, &err);
+    EXPECT_FALSE(gw);
+    EXPECT_EQ(err.rfind("window: no display", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+
+    WindowOptions bad;
+    bad.width = 0;
+    EXPECT_FALSE(Window::open(bad, &err));
+    EXPECT_NE(err.find("0x720"), std::string::npos) << err;
+}
