@@ -11,6 +11,7 @@ void DemoClock::start() {
 void DemoClock::Tick() {
     ++ticks;
     ds::log::info("demo: tick {}", ticks);
+    if (label) label->setText("tick " + std::to_string(ticks));
     ToggleLamp();
     if (ticks < maxTicks) invoke(&DemoClock::Tick, 1.f);
 }
@@ -35,6 +36,7 @@ void DemoClock::describe(ds::ClassInfo<DemoClock>& c) {
     c.field("maxTicks", &DemoClock::maxTicks)
         .field("nextScene", &DemoClock::nextScene)
         .field("lamp", &DemoClock::lamp)
+        .field("label", &DemoClock::label)
         .method("Tick", &DemoClock::Tick)
         .method("ToggleLamp", &DemoClock::ToggleLamp);
 }

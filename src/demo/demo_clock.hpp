@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/world.hpp"
+#include "platform/ui/text.hpp"
 
 class DemoClock : public ds::Behaviour {
     DS_CLASS(DemoClock)
@@ -12,6 +13,7 @@ class DemoClock : public ds::Behaviour {
     int maxTicks = 3;
     std::string nextScene;
     ds::Handle<ds::Object> lamp;
+    ds::Handle<ds::Text> label;  // shows the ticks, when set
 
     void start() override;
     void Tick();
