@@ -80,7 +80,8 @@ TEST_F(AppTest, ScriptResultsAreTheExitStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunResult r = dayshift({"--headless", "--fresh", "--data-dir", data(), "--script", script(std::string(c.name) + ".play", c.text)});
+        RunResult r = dayshift({"--headless", "--fresh", "--data-dir", data(), "--scene", "Engine Demo", "--script",
+                                script(std::string(c.name) + ".play", c.text)});
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
     }
