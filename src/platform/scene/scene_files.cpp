@@ -169,41 +169,41 @@ private:
         return true;
     }
 
-    // Name, tag, layer, pose and activity of an object spec (or an override).
-    void applyObjectKeys(const json& spec, Object& o, const std::string& file) {
-        if (spec.contains("name")) {
-            if (spec["name"].is_string()) o.setName(spec["name"].get<std::string>());
-            else err(file, &o, "name", "expected a string, got " + typeName(spec["name"]));
+    // Name, tag, layer, pose and activity of an object node (or an override).
+    void applyObjectKeys(const json& node, Object& o, const std::string& file) {
+        if (node.contains("name")) {
+            if (node["name"].is_string()) o.setName(node["name"].get<std::string>());
+            else err(file, &o, "name", "expected a string, got " + typeName(node["name"]));
         }
-        if (spec.contains("tag")) {
-            if (spec["tag"].is_string()) o.setTag(spec["tag"].get<std::string>());
-            else err(file, &o, "tag", "expected a string, got " + typeName(spec["tag"]));
+        if (node.contains("tag")) {
+            if (node["tag"].is_string()) o.setTag(node["tag"].get<std::string>());
+            else err(file, &o, "tag", "expected a string, got " + typeName(node["tag"]));
         }
-        if (spec.contains("layer")) {
-            const json& l = spec["layer"];
+        if (node.contains("layer")) {
+            const json& l = node["layer"];
             if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o.setLayer(l.get<int>());
             else err(file, &o, "layer", "expected an integer 0..31, got " + l.dump());
         }
         Vec3 v;
-        if (spec.contains("position")) {
-            if (vec3(spec["position"], v)) o.transform().setLocalPosition(v);
-            else err(file, &o, "position", "expected [x, y, z], got " + spec["position"].dump());
+        if (node.contains("position")) {
+            if (vec3(node["position"], v)) o.transform().setLocalPosition(v);
+            else err(file, &o, "position", "expected [x, y, z], got " + node["position"].dump());
         }
-        if (spec.contains("rotation")) {
-            if (vec3(spec["rotation"], v)) o.transform().setLocalEulerAngles(v);
-            else err(file, &o, "rotation", "expected [x, y, z] in degrees, got " + spec["rotation"].dump());
+        if (node.contains("rotation")) {
+            if (vec3(node["rotation"], v)) o.transform().setLocalEulerAngles(v);
+            else err(file, &o, "rotation", "expected [x, y, z] in degrees, got " + node["rotation"].dump());
         }
-        if (spec.contains("scale")) {
-            if (vec3(spec["scale"], v)) o.transform().setLocalScale(v);
-            else err(file, &o, "scale", "expected [x, y, z], got " + spec["scale"].dump());
+        if (node.contains("scale")) {
+            if (vec3(node["scale"], v)) o.transform().setLocalScale(v);
+            else err(file, &o, "scale", "expected [x, y, z], got " + node["scale"].dump());
         }
-        if (spec.contains("active")) {
-            if (spec["active"].is_boolean()) o.setActive(spec["active"].get<bool>());
-            else err(file, &o, "active", "expected true or false, got " + typeName(spec["active"]));
+        if (node.contains("active")) {
+            if (node["active"].is_boolean()) o.setActive(node["active"].get<bool>());
+            else err(file, &o, "active", "expected true or false, got " + typeName(node["active"]));
         }
-        if (spec.contains("keep")) {
-            if (!spec["keep"].is_boolean()) err(file, &o, "keep", "expected true or false");
-            else if (spec["keep"].get<bool>()) keep_.emplace_back(&o);
+        if (node.contains("keep")) {
+            if (!node["keep"].is_boolean()) err(file, &o, "keep", "expected true or false");
+            else if (node["keep"].get<bool>()) keep_.emplace_back(&o);
         }
     }
 
@@ -248,49 +248,49 @@ private:
         }
     }
 
-    void checkKeys(const json& spec, const std::set<std::string>& allowed, const std::string& file, const std::string& where) {
-        for (auto& [k, v] : spec.items())
+    void checkKeys(const json& node, const std::set<std::string>& allowed, const std::string& file, const std::string& where) {
+        for (auto& [k, v] : node.items())
             if (!allowed.count(k)) errors.push_back({file, where, "", "unknown key \"" + k + "\""});
     }
 
-    // Builds an object spec under parent. base = the prefab root that relative paths start at.
-    Object* buildObject(const json& spec, Transform* parent, Object* base, const std::string& file) {
+    // Builds an object node under parent. base = the prefab root that relative paths start at.
+    Object* buildObject(const json& node, Transform* parent, Object* base, const std::string& file) {
         std::string where = parent ? parent->object().path() : "";
-        if (!spec.is_object()) {
-            errors.push_back({file, where, "", "an object is a JSON object, got " + typeName(spec)});
+        if (!node.is_object()) {
+            errors.push_back({file, where, "", "an object is a JSON object, got " + typeName(node)});
             return nullptr;
         }
-        if (spec.contains("name") && spec["name"].is_string())
-            where = (parent ? parent->object().path() + "/" : "") + spec["name"].get<std::string>();
-        checkKeys(spec, kObjectKeys, file, where);
-        if (spec.contains("prefab")) {
-            if (!spec["prefab"].is_string()) {
+        if (node.contains("name") && node["name"].is_string())
+            where = (parent ? parent->object().path() + "/" : "") + node["name"].get<std::string>();
+        checkKeys(node, kObjectKeys, file, where);
+        if (node.contains("prefab")) {
+            if (!node["prefab"].is_string()) {
                 errors.push_back({file, where, "prefab", "expected the prefab's file"});
                 return nullptr;
             }
-            return instantiate(spec["prefab"].get<std::string>(), parent, file, where, &spec, base);
+            return instantiate(node["prefab"].get<std::string>(), parent, file, where, &node, base);
         }
-        if (!spec.contains("name") || !spec["name"].is_string()) {
+        if (!node.contains("name") || !node["name"].is_string()) {
             errors.push_back({file, where, "", "an object needs a \"name\""});
             return nullptr;
         }
-        Object& o = w_.createObject(spec["name"].get<std::string>(), parent);
-        fillObject(spec, o, base, file);
+        Object& o = w_.createObject(node["name"].get<std::string>(), parent);
+        fillObject(node, o, base, file);
         return &o;
     }
 
-    void fillObject(const json& spec, Object& o, Object* base, const std::string& file) {
-        applyObjectKeys(spec, o, file);
-        if (spec.contains("components")) addComponents(spec["components"], o, base, file);
-        if (spec.contains("children")) {
-            if (!spec["children"].is_array()) err(file, &o, "children", "expected a list of objects");
+    void fillObject(const json& node, Object& o, Object* base, const std::string& file) {
+        applyObjectKeys(node, o, file);
+        if (node.contains("components")) addComponents(node["components"], o, base, file);
+        if (node.contains("children")) {
+            if (!node["children"].is_array()) err(file, &o, "children", "expected a list of objects");
             else
-                for (const json& c : spec["children"]) buildObject(c, &o.transform(), base, file);
+                for (const json& c : node["children"]) buildObject(c, &o.transform(), base, file);
         }
     }
 
     Object* instantiate(const std::string& rel, Transform* parent, const std::string& fromFile, const std::string& where,
-                        const json* instanceSpec = nullptr, Object* outerBase = nullptr) {
+                        const json* instanceNode = nullptr, Object* outerBase = nullptr) {
         const fs::path path = assets_ / rel;
         if (std::find(stack_.begin(), stack_.end(), rel) != stack_.end()) {
             errors.push_back({fromFile, where, "prefab", "prefab " + rel + " contains itself"});
@@ -315,17 +315,17 @@ private:
         checkKeys(root, kObjectKeys, rel, root["name"].get<std::string>());
         fillObject(root, o, &o, rel);
         stack_.pop_back();
-        if (instanceSpec) {
+        if (instanceNode) {
             // The instance's own keys are the scene's: its paths are the scene's (or the outer prefab's).
-            applyObjectKeys(*instanceSpec, o, fromFile);
-            if (instanceSpec->contains("components")) addComponents((*instanceSpec)["components"], o, outerBase, fromFile);
-            if (instanceSpec->contains("children")) {
-                const json& ch = (*instanceSpec)["children"];
+            applyObjectKeys(*instanceNode, o, fromFile);
+            if (instanceNode->contains("components")) addComponents((*instanceNode)["components"], o, outerBase, fromFile);
+            if (instanceNode->contains("children")) {
+                const json& ch = (*instanceNode)["children"];
                 if (!ch.is_array()) err(fromFile, &o, "children", "expected a list of objects");
                 else
                     for (const json& c : ch) buildObject(c, &o.transform(), outerBase, fromFile);
             }
-            if (instanceSpec->contains("overrides")) applyOverrides((*instanceSpec)["overrides"], o, outerBase, fromFile);
+            if (instanceNode->contains("overrides")) applyOverrides((*instanceNode)["overrides"], o, outerBase, fromFile);
         }
         return &o;
     }
