@@ -424,6 +424,8 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .field("loading", &T::loading)
         .field("BikeCanvas", &T::BikeCanvas)
         .field("TaskCompeletPanel", &T::TaskCompeletPanel)
+        .field("Actionbtn", &T::Actionbtn)
+        .field("doorBtn", &T::doorBtn)
         .method("Timer_Stop", &T::Timer_Stop)
         .method("Timer_Start", &T::Timer_Start)
         .method("GB", &T::GB)

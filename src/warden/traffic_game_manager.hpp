@@ -63,6 +63,9 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Handle<ds::Object> loading;
     ds::Handle<ds::Object> BikeCanvas;
     ds::Handle<ds::Object> TaskCompeletPanel;
+    // On-foot buttons shown by the warden's zones
+    ds::Handle<ds::Object> Actionbtn;
+    ds::Handle<ds::Object> doorBtn;
 
     void awake() override;  // creation
     void start() override;  // scene start
