@@ -1,5 +1,7 @@
 #include "platform/anim/cutscene.hpp"
 
+#include "platform/core/text_position.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -15,20 +17,6 @@ namespace {
 std::filesystem::path& rootDir() {
     static std::filesystem::path dir;
     return dir;
-}
-
-// Line and column (1-based) of a byte offset.
-std::string lineColumn(std::string_view text, std::size_t byte) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
 // Thrown while reading a parsed document: where (a JSON path) and what.

@@ -7,6 +7,7 @@
 
 #include "platform/core/event.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/text_position.hpp"
 
 namespace ds {
 
@@ -21,20 +22,6 @@ std::string SceneError::text() const {
 }
 
 namespace {
-
-// Line and column of a byte offset, for parse errors people can find.
-std::string position(const std::string& text, std::size_t byte) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 std::string typeName(const json& j) {
     if (j.is_number_integer()) return "an integer";
@@ -115,7 +102,7 @@ public:
             auto p = what.find("parse error at ");
             auto colon = what.find(": ", p == std::string::npos ? 0 : p);
             std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-            errors.push_back({shown, "", "", "not valid JSON at " + position(text, e.byte ? e.byte - 1 : 0) + ": " + detail});
+            errors.push_back({shown, "", "", "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " + detail});
             return nullptr;
         }
     }
@@ -607,7 +594,7 @@ std::vector<SceneError> SceneFiles::registerBuildList(World& w) {
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        return {{shown, "", "", "not valid JSON at " + position(text, e.byte ? e.byte - 1 : 0)}};
+        return {{shown, "", "", "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0)}};
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         return {{shown, "", "", "the build list is { \"scenes\": [ { \"name\": ..., \"file\": ... } ] }"}};
