@@ -2,10 +2,36 @@
 
 #include <algorithm>
 
+#include "platform/core/log.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/services/localization.hpp"
 #include "platform/services/prefs.hpp"
-#include "platform/ui/text.hpp"
+#include "platform/vehicle/car_controller.hpp"
 #include "state/keys.hpp"
+#include "warden/refs.hpp"
 #include "warden/traffic_game_manager.hpp"
+
+using warden::childOf;
+using warden::need;
+
+namespace {
+
+TrafficGameManager& controller() {
+    TrafficGameManager* gm = TrafficGameManager::instance();
+    if (!gm) throw ds::MissingReference("no level controller in the scene");
+    return *gm;
+}
+
+// Translates a mission term into the class's last text and shows it on the mission text.
+void showMission(TrafficGameManager& gm, std::string& task1, const char* term) {
+    task1 = ds::Localization::text(term);
+    gm.MissionBrief->setText(task1);
+}
+
+}  // namespace
+
+// --- CarConditioner ------------------------------------------------------------------------------
 
 ds::Handle<CarConditioner> CarConditioner::instance_;
 
@@ -51,7 +77,197 @@ void CarConditioner::CoinAni() {
     }
 }
 
+void CarConditioner::onTriggerEnter(ds::Collider& other) {
+    ds::Object& zone = other.object();
+    if (zone.name() == "CarStop") reachStop(zone);
+    else if (zone.name() == "Water") controller().GameFailedPanel->setActive(true);
+}
+
+void CarConditioner::reachStop(ds::Object& stop) {
+    TrafficGameManager& gm = controller();
+    need<ds::CarController>(object()).SetPlayerControl(false);
+    ds::Rigidbody& body = need<ds::Rigidbody>(object());
+    body.setIsKinematic(false);
+    gm.CarExitBtn->setActive(true);
+    childOf(object(), 0).setActive(false);
+    body.setVelocity(ds::Vec3{0});
+    colObj = &stop;
+    warden::setNavMarker(*gm.car1, false);
+    // The stop point goes away a moment later, so it is reached once.
+    invoke(&CarConditioner::colobj_False, 0.25f);
+
+    const int level = ds::Prefs::getInt(keys::TCurentLevel);
+    if (level == 0) {
+        showMission(gm, task1, "Good Job!!");
+        gm.ArrestF();
+    }
+    if (level == 1) {
+        showMission(gm, task1, "Place Cam in position!!");
+        gm.DosraBackpoint->setActive(true);
+    }
+    if (level == 2) {
+        showMission(gm, task1, "Fix The Signals Now!!");
+        gm.singalpoint->setActive(true);
+    }
+    if (level == 3) {
+        showMission(gm, task1, "Arrest the right person!!");
+        gm.last_->setActive(true);
+    }
+    if (level == 7) {
+        showMission(gm, task1, "Get out of the car and take postion to spot the right person!!");
+        gm.nextpoint->setActive(true);
+    }
+    if (level == 9) {
+        showMission(gm, task1, "Help the Injurd hurry!!");
+        gm.lastOye->setActive(true);
+    }
+}
+
+void CarConditioner::colobj_False() {
+    if (colObj) colObj->setActive(false);
+}
+
+void CarConditioner::onCollisionEnter(const ds::Collision& collision) {
+    const ds::Object* who = collision.rigidbody ? &collision.rigidbody->object() : collision.object;
+    if (!who || who->name() != "CarAI") return;
+    ++CountHits;
+    hitsText->setText(std::to_string(CountHits));
+    if (CountHits == 3) {
+        controller().TaskCompeletPanel->setActive(true);
+        if (collision.rigidbody) collision.rigidbody->setIsKinematic(true);
+        ds::log::info("Level compelete");
+    }
+}
+
 void CarConditioner::describe(ds::ClassInfo<CarConditioner>& c) {
-    c.field("CoinAni_", &CarConditioner::CoinAni_).method("AddCash", &CarConditioner::AddCash);
+    c.field("CoinAni_", &CarConditioner::CoinAni_)
+        .field("playerPos", &CarConditioner::playerPos)
+        .field("Lights", &CarConditioner::Lights)
+        .field("CountHits", &CarConditioner::CountHits)
+        .field("hitsText", &CarConditioner::hitsText)
+        .field("colObj", &CarConditioner::colObj)
+        .field("task1", &CarConditioner::task1)
+        .method("AddCash", &CarConditioner::AddCash)
+        .method("colobj_False", &CarConditioner::colobj_False);
 }
 DS_REGISTER(CarConditioner)
+
+// --- BikeConditioner -----------------------------------------------------------------------------
+
+ds::Handle<BikeConditioner> BikeConditioner::instance_;
+
+BikeConditioner* BikeConditioner::instance() { return instance_.get(); }
+
+void BikeConditioner::start() { instance_ = this; }  // the bike's first active frame
+
+void BikeConditioner::onDestroy() {
+    if (instance_.get() == this) instance_.reset();
+}
+
+void BikeConditioner::onTriggerEnter(ds::Collider& other) {
+    ds::Object& zone = other.object();
+    TrafficGameManager& gm = controller();
+    if (zone.name() == "CarStop") {
+        gm.GetOffBikeBtn->setActive(true);
+        warden::setNavMarker(*gm.Bike, false);
+        need<ds::Rigidbody>(object()).setIsKinematic(true);
+        const int level = ds::Prefs::getInt(keys::TCurentLevel);
+        if (level == 0) {
+            showMission(gm, task1, "Good Job!!");
+            gm.car1->setActive(true);
+            gm.ArrestF();
+        }
+        if (level == 2) {
+            showMission(gm, task1, "Fix The Signals Now!!");
+            gm.singalpoint->setActive(true);
+        }
+        if (level == 3) {
+            showMission(gm, task1, "Arrest the right person!!");
+            gm.last_->setActive(true);
+        }
+        if (level == 7) {
+            showMission(gm, task1, "Take postion to spot the right person!!");
+            gm.nextpoint->setActive(true);
+        }
+        if (level == 9) {
+            showMission(gm, task1, "Help the Injurd hurry!!");
+            gm.lastOye->setActive(true);
+        }
+        ye = &other;
+    } else if (zone.name() == "Water") {
+        // The bike only takes the fail panel down; riding into water does not fail the level.
+        gm.GameFailedPanel->setActive(false);
+    }
+}
+
+void BikeConditioner::onTriggerExit(ds::Collider& other) {
+    if (other.object().name() == "CarStop") controller().GetOffBikeBtn->setActive(false);
+}
+
+void BikeConditioner::BikePlayerTransorf() { warden::putAt(*controller().Player, childOf(object(), 0)); }
+
+void BikeConditioner::describe(ds::ClassInfo<BikeConditioner>& c) {
+    c.field("ye", &BikeConditioner::ye)
+        .field("task1", &BikeConditioner::task1)
+        .method("BikePlayerTransorf", &BikeConditioner::BikePlayerTransorf);
+}
+DS_REGISTER(BikeConditioner)
+
+// --- TruckConditioner ----------------------------------------------------------------------------
+
+void TruckConditioner::freezeForShot(ds::Object& shot) {
+    TrafficGameManager& gm = controller();
+    gm.fadepanel->setActive(true);
+    shot.setActive(true);
+    gm.DrvCam->setActive(false);
+    need<ds::Rigidbody>(*gm.Truck).setIsKinematic(true);
+}
+
+void TruckConditioner::onTriggerEnter(ds::Collider& other) {
+    ds::Object& zone = other.object();
+    TrafficGameManager& gm = controller();
+    if (zone.name() == "point1") {
+        freezeForShot(*gm.aik);
+        gm.point_2->setActive(true);
+        zone.setActive(false);
+        invoke(&TruckConditioner::fade, 1.f);
+        invoke(&TruckConditioner::bandkrinisko, 3.f);
+        invoke(&TruckConditioner::phlacam, 3.f);
+    } else if (zone.name() == "point2") {
+        freezeForShot(*gm.du);
+        zone.setActive(false);
+        invoke(&TruckConditioner::fade, 1.f);
+        invoke(&TruckConditioner::bandkrinisko, 3.f);
+        invoke(&TruckConditioner::dosracam, 3.f);
+        invoke(&TruckConditioner::gameoye, 4.f);
+    } else if (zone.name() == "Water") {
+        gm.GameFailedPanel->setActive(true);
+    }
+}
+
+void TruckConditioner::fade() { controller().fadepanel->setActive(false); }
+void TruckConditioner::phlacam() { childOf(*controller().aik, 1).setActive(false); }
+void TruckConditioner::dosracam() { childOf(*controller().du, 1).setActive(false); }
+void TruckConditioner::teesracam() { childOf(*controller().teen, 1).setActive(false); }
+
+void TruckConditioner::bandkrinisko() {
+    TrafficGameManager& gm = controller();
+    gm.DrvCam->setActive(true);
+    need<ds::Rigidbody>(*gm.Truck).setIsKinematic(false);
+}
+
+void TruckConditioner::gameoye() {
+    TrafficGameManager& gm = controller();
+    gm.GameWinPanel->setActive(true);
+    gm.ArrestF();
+}
+
+void TruckConditioner::describe(ds::ClassInfo<TruckConditioner>& c) {
+    c.method("fade", &TruckConditioner::fade)
+        .method("phlacam", &TruckConditioner::phlacam)
+        .method("dosracam", &TruckConditioner::dosracam)
+        .method("teesracam", &TruckConditioner::teesracam)
+        .method("bandkrinisko", &TruckConditioner::bandkrinisko)
+        .method("gameoye", &TruckConditioner::gameoye);
+}
+DS_REGISTER(TruckConditioner)

@@ -1,7 +1,11 @@
 #pragma once
-// The warden's car. Besides its zones it holds the cash counter: rewards count "Cash" up a few
-// coins a frame, and the coins fly to the cash display.
+// The warden's car: its stop points, water and the hits on the offender's car. It also holds the
+// cash counter: rewards count "Cash" up a few coins a frame, and the coins fly to the cash display.
+#include <string>
+
 #include "platform/core/world.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/ui/text.hpp"
 
 class TrafficGameManager;
 
@@ -13,18 +17,66 @@ class CarConditioner : public ds::Behaviour {
     ds::Handle<TrafficGameManager> gamePlay;
     bool CoinAni_ = false;
 
+    ds::Handle<ds::Object> playerPos;  // where the warden stands after getting out
+    ds::Handle<ds::Object> Lights;     // switched by the horn button
+    int CountHits = 0;                 // hits on the offender's car
+    ds::Handle<ds::Text> hitsText;
+    ds::Handle<ds::Object> colObj;  // the stop point reached last
+    std::string task1;
+
     // "Cash", or 100 when it was never stored.
     int PlayerCash() const;
     void setPlayerCash(int value);
 
     void AddCash(int reward);
     void CoinAni();
+    void colobj_False();
 
     void start() override;
     void update() override;
     void onDestroy() override;
+    void onTriggerEnter(ds::Collider& other) override;
+    void onCollisionEnter(const ds::Collision& collision) override;
 
 private:
     ds::Routine addCash(int reward);
+    void reachStop(ds::Object& stop);
     static ds::Handle<CarConditioner> instance_;
+};
+
+// The bikes: a stop point shows the get-off button and the level's next objective.
+class BikeConditioner : public ds::Behaviour {
+    DS_CLASS(BikeConditioner)
+
+    static BikeConditioner* instance();
+
+    ds::Handle<ds::Collider> ye;  // the stop point reached last
+    std::string task1;
+
+    void start() override;
+    void onDestroy() override;
+    void onTriggerEnter(ds::Collider& other) override;
+    void onTriggerExit(ds::Collider& other) override;
+
+    void BikePlayerTransorf();
+
+private:
+    static ds::Handle<BikeConditioner> instance_;
+};
+
+// The sign truck of level 6: two way-points, each a short fixed camera shot; the second wins.
+class TruckConditioner : public ds::Behaviour {
+    DS_CLASS(TruckConditioner)
+
+    void onTriggerEnter(ds::Collider& other) override;
+
+    void fade();
+    void phlacam();
+    void dosracam();
+    void teesracam();
+    void bandkrinisko();
+    void gameoye();
+
+private:
+    void freezeForShot(ds::Object& shot);
 };

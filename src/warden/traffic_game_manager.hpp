@@ -63,9 +63,50 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Handle<ds::Object> loading;
     ds::Handle<ds::Object> BikeCanvas;
     ds::Handle<ds::Object> TaskCompeletPanel;
-    // On-foot buttons shown by the warden's zones
+    // Buttons and controls of the mission steps
     ds::Handle<ds::Object> Actionbtn;
     ds::Handle<ds::Object> doorBtn;
+    ds::Handle<ds::Object> CarExitBtn;
+    ds::Handle<ds::Object> GetOffBikeBtn;
+    ds::Handle<ds::Object> runBtn;
+    ds::Handle<ds::Object> GamePlayControls;  // the on-foot pad; child 0 is its stick
+    ds::Handle<ds::Object> playerCnt;         // its parent is the whole on-foot control group
+    ds::Handle<ds::Object> CarCnt;
+    ds::Handle<ds::Object> TaskPanel;  // slides on its animator's "down" flag
+    bool HornON = false;
+
+    // Objects the mission steps switch and move
+    ds::Handle<ds::Object> col;  // the zone whose step runs (and whose delayed half acts on it)
+    ds::Handle<ds::Object> Truck;
+    ds::Handle<ds::Object> CustomizationPanel;
+    ds::Handle<ds::Object> SpeedCamInPlayerHand;
+    ds::Handle<ds::Object> CarBack;
+    ds::Handle<ds::Object> PutCamHere;
+    ds::Handle<ds::Object> lastpoint;
+    ds::Handle<ds::Object> LastCam;
+    ds::Handle<ds::Object> fadepanel;
+    ds::Handle<ds::Object> guy1;
+    ds::Handle<ds::Object> guy2;
+    ds::Handle<ds::Object> Pos1;
+    ds::Handle<ds::Object> Pos2;
+    ds::Handle<ds::Object> Camera;  // the line-up camera
+    ds::Handle<ds::Object> TruckDriver;
+    ds::Handle<ds::Object> point1;
+    ds::Handle<ds::Object> point_2;
+    ds::Handle<ds::Object> cameraOye;
+    ds::Handle<ds::Object> SpikesBtn;
+    ds::Handle<ds::Object> AIOYE;
+    ds::Handle<ds::Object> BridgePoint;
+    ds::Handle<ds::Object> lastOye;
+    // Way-points that hold a level's next on-foot zone, shown when its drive ends
+    ds::Handle<ds::Object> DosraBackpoint;
+    ds::Handle<ds::Object> singalpoint;
+    ds::Handle<ds::Object> last_;
+    ds::Handle<ds::Object> nextpoint;
+    // The truck's camera shots; child 1 of each is the shot's camera
+    ds::Handle<ds::Object> aik;
+    ds::Handle<ds::Object> du;
+    ds::Handle<ds::Object> teen;
 
     void awake() override;  // creation
     void start() override;  // scene start
@@ -98,6 +139,29 @@ class TrafficGameManager : public ds::Behaviour {
     void CoinAniOff();
     void RateUs();
 
+    // Mission steps: the action button and its delayed second halves
+    void ActionBtn_Fun();
+    void PickIteam();
+    void PutItemInCar();
+    void dosra();
+    void lastCam();
+    void signal();
+    void fade();
+    // The other buttons of the warden's controls
+    void Door_Fun();
+    void ExitCarBtnFun(int i);
+    void BikeGetOffBtnF();
+    void HornBtn_Fun();
+    void InfoBtn();
+    void CustomizeBackFunc();
+    // Called from scene events (cutscene signals, button press and release)
+    void NavOn();
+    void CanControl();
+    void TimeResume();
+    void SetPlayer_Pos_Rot(ds::Object* node);
+    void Player_Cnt_ActiveFalse(bool on);
+    void Player_Run(bool on);
+
     // Translates a term and shows it as the mission text (task1).
     void showMission(const std::string& term);
 
@@ -105,6 +169,8 @@ private:
     ds::Routine Loading(std::string levelName);
     void putAtPose(ds::Object& o, int pose);
     void playCutscene(int cutscene);
+    void interact(bool on);
+    void wardenToZone();
     void setUpLevel();
     static ds::Handle<TrafficGameManager> instance_;
 };
