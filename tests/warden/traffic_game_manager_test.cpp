@@ -1,5 +1,4 @@
-// The Warden level flow on a small rig scene: every field of the level controller filled, ten
-// level groups with their poses, the cutscene director with eighteen tiny cutscenes.
+// The Warden level flow on the rig scene.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,69 +14,13 @@
 #include "state/keys.hpp"
 #include "warden/car_conditioner.hpp"
 #include "warden/traffic_game_manager.hpp"
+#include "warden_rig.hpp"
 
 using namespace ds;
 namespace fs = std::filesystem;
 
-namespace {
 
-class Rig {
-public:
-    explicit Rig(int level, std::function<void(SettingsStore&)> before = {}) {
-        dir_ = fs::temp_directory_path() / ("ds-warden-rig-" + std::to_string(::getpid()) + "-" + std::to_string(n_++));
-        fs::remove_all(dir_);
-        std::string err;
-        store = SettingsStore::open(dir_, {}, &err);
-        EXPECT_TRUE(store) << err;
-        store->setInt("TCurentLevel", level);
-        if (before) before(*store);
-        world = std::make_unique<World>();
-        world->addSystem(std::make_unique<StoreSystem>(*store));
-        world->addSystem(std::make_unique<Analytics>());
-        files = std::make_unique<SceneFiles>(fs::path(DS_TEST_FIXTURES) / "warden" / "rig");
-        setCutsceneRoot(files->assetsDir());
-        for (auto& e : files->registerBuildList(*world)) ADD_FAILURE() << e.text();
-        EXPECT_TRUE(world->loadSceneNow("TrafficGamePlayMain"));
-        for (auto& e : files->lastLoadErrors()) ADD_FAILURE() << e.text();
-        gm = TrafficGameManager::instance();
-        frames(1);
-    }
-    ~Rig() {
-        world.reset();
-        store.reset();
-        fs::remove_all(dir_);
-        Reachability::setOverride(std::nullopt);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world->runFrame(1.f / 60.f);
-    }
-    void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
-    Object& obj(const char* path) {
-        Transform* t = nullptr;
-        for (Object* r : world->roots()) {
-            std::string p = path;
-            auto slash = p.find('/');
-            if (r->name() != p.substr(0, slash)) continue;
-            t = slash == std::string::npos ? &r->transform() : r->transform().find(p.substr(slash + 1));
-            if (t) break;
-        }
-        if (!t) throw std::runtime_error(std::string("no ") + path);
-        return t->object();
-    }
-    const std::string& text(const char* path) { return obj(path).getComponent<Text>()->text(); }
-    std::vector<std::string> views() { return Analytics::current()->viewsSinceMark(); }
-
-    std::unique_ptr<SettingsStore> store;
-    std::unique_ptr<World> world;
-    std::unique_ptr<SceneFiles> files;
-    TrafficGameManager* gm = nullptr;
-
-private:
-    static inline int n_ = 0;
-    fs::path dir_;
-};
-
-}  // namespace
+using warden_test::Rig;
 
 TEST(WardenLevel, StartSetsUpTheSavedLevel) {
     Rig r(4);

@@ -16,7 +16,10 @@ void NavIndicator::onDisable() {
 }
 
 void NavIndicator::describe(ClassInfo<NavIndicator>& c) {
-    c.field("target", &NavIndicator::target).field("color", &NavIndicator::color).field("label", &NavIndicator::label);
+    c.inherits<Behaviour>()
+        .field("target", &NavIndicator::target)
+        .field("color", &NavIndicator::color)
+        .field("label", &NavIndicator::label);
 }
 DS_REGISTER(NavIndicator)
 
