@@ -1014,8 +1014,9 @@ struct Renderer::Impl {
     void drawUi(World& world, Vec2 viewport) {
         uiVerts.clear();
         uiBatches.clear();
-        canvases(world);
+        // Markers point into the world, so the HUD and its panels draw over them.
         markers(world, viewport);
+        canvases(world);
         adverts(world, viewport);
         if (uiVerts.empty()) return;
         glDisable(GL_DEPTH_TEST);
