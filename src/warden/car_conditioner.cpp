@@ -29,6 +29,38 @@ void showMission(TrafficGameManager& gm, std::string& task1, const char* term) {
     gm.MissionBrief->setText(task1);
 }
 
+// What reaching a stop point shows in a level: the next objective and the way-point holding its
+// on-foot zone. The first level's rows complete it instead and are written out where they apply.
+struct StopRow {
+    int level;
+    const char* term;
+    ds::Handle<ds::Object> TrafficGameManager::*waypoint;
+};
+
+using T = TrafficGameManager;
+constexpr StopRow kCarStops[] = {
+    {1, "Place Cam in position!!", &T::DosraBackpoint},
+    {2, "Fix The Signals Now!!", &T::singalpoint},
+    {3, "Arrest the right person!!", &T::last_},
+    {7, "Get out of the car and take postion to spot the right person!!", &T::nextpoint},
+    {9, "Help the Injurd hurry!!", &T::lastOye},
+};
+constexpr StopRow kBikeStops[] = {
+    {2, "Fix The Signals Now!!", &T::singalpoint},
+    {3, "Arrest the right person!!", &T::last_},
+    {7, "Take postion to spot the right person!!", &T::nextpoint},
+    {9, "Help the Injurd hurry!!", &T::lastOye},
+};
+
+template <std::size_t N>
+void applyStopRows(const StopRow (&rows)[N], int level, TrafficGameManager& gm, std::string& task1) {
+    for (const StopRow& row : rows) {
+        if (row.level != level) continue;
+        showMission(gm, task1, row.term);
+        (gm.*row.waypoint)->setActive(true);
+    }
+}
+
 }  // namespace
 
 // --- CarConditioner ------------------------------------------------------------------------------
@@ -101,26 +133,7 @@ void CarConditioner::reachStop(ds::Object& stop) {
         showMission(gm, task1, "Good Job!!");
         gm.ArrestF();
     }
-    if (level == 1) {
-        showMission(gm, task1, "Place Cam in position!!");
-        gm.DosraBackpoint->setActive(true);
-    }
-    if (level == 2) {
-        showMission(gm, task1, "Fix The Signals Now!!");
-        gm.singalpoint->setActive(true);
-    }
-    if (level == 3) {
-        showMission(gm, task1, "Arrest the right person!!");
-        gm.last_->setActive(true);
-    }
-    if (level == 7) {
-        showMission(gm, task1, "Get out of the car and take postion to spot the right person!!");
-        gm.nextpoint->setActive(true);
-    }
-    if (level == 9) {
-        showMission(gm, task1, "Help the Injurd hurry!!");
-        gm.lastOye->setActive(true);
-    }
+    applyStopRows(kCarStops, level, gm, task1);
 }
 
 void CarConditioner::colobj_False() {
@@ -177,22 +190,7 @@ void BikeConditioner::onTriggerEnter(ds::Collider& other) {
             gm.car1->setActive(true);
             gm.ArrestF();
         }
-        if (level == 2) {
-            showMission(gm, task1, "Fix The Signals Now!!");
-            gm.singalpoint->setActive(true);
-        }
-        if (level == 3) {
-            showMission(gm, task1, "Arrest the right person!!");
-            gm.last_->setActive(true);
-        }
-        if (level == 7) {
-            showMission(gm, task1, "Take postion to spot the right person!!");
-            gm.nextpoint->setActive(true);
-        }
-        if (level == 9) {
-            showMission(gm, task1, "Help the Injurd hurry!!");
-            gm.lastOye->setActive(true);
-        }
+        applyStopRows(kBikeStops, level, gm, task1);
         ye = &other;
     } else if (zone.name() == "Water") {
         // The bike only takes the fail panel down; riding into water does not fail the level.
