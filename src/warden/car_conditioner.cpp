@@ -111,7 +111,10 @@ void CarConditioner::CoinAni() {
 
 void CarConditioner::onTriggerEnter(ds::Collider& other) {
     ds::Object& zone = other.object();
-    if (zone.name() == "CarStop") reachStop(zone);
+    // A trigger riding on the car (its door zone) meets the same stop point again: once is enough.
+    if (zone.name() == "CarStop") {
+        if (colObj.get() != &zone) reachStop(zone);
+    }
     else if (zone.name() == "Water") controller().GameFailedPanel->setActive(true);
 }
 
@@ -181,6 +184,7 @@ void BikeConditioner::onTriggerEnter(ds::Collider& other) {
     ds::Object& zone = other.object();
     TrafficGameManager& gm = controller();
     if (zone.name() == "CarStop") {
+        if (ye.get() == &other) return;  // met again through a trigger riding on the bike
         gm.GetOffBikeBtn->setActive(true);
         warden::setNavMarker(*gm.Bike, false);
         need<ds::Rigidbody>(object()).setIsKinematic(true);

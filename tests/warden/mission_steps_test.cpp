@@ -101,21 +101,27 @@ TEST(WardenCarZones, OnTheFirstLevelTheStopPointCompletesIt) {
         m.obj("Car").setActive(true);
         m.frames(1);
         m.car().onTriggerEnter(m.zone("Mission/CarStop"));
+        m.car().onTriggerEnter(m.zone("Mission/CarStop"));  // again, through a trigger on the car
         EXPECT_EQ(m.text("Hud/MissionPanel/MissionBrief"), "Good Job!!");
         EXPECT_TRUE(m.gm->Areest);
         m.seconds(1.5f);
         EXPECT_TRUE(m.on("Hud/WinPanel"));
+        m.seconds(3);
+        EXPECT_EQ(m.store->getInt("Cash"), 600);  // paid once
     }
     {
         Missions m(0);  // by bike: the car is switched on for the reward
         m.frames(1);
         ASSERT_FALSE(m.on("Car"));
         m.bikeZones().onTriggerEnter(m.zone("Mission/CarStop"));
+        m.bikeZones().onTriggerEnter(m.zone("Mission/CarStop"));
         EXPECT_EQ(m.text("Hud/MissionPanel/MissionBrief"), "Good Job!!");
         EXPECT_TRUE(m.on("Car"));
         EXPECT_TRUE(m.gm->Areest);
         m.seconds(1.5f);
         EXPECT_TRUE(m.on("Hud/WinPanel"));
+        m.seconds(3);
+        EXPECT_EQ(m.store->getInt("Cash"), 600);
     }
 }
 
