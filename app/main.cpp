@@ -61,6 +61,21 @@ int checkScenes(ds::SceneFiles& files, ds::World& w) {
     return 0;
 }
 
+// A folder of its own under the temporary directory, removed with everything in it at exit.
+struct ScratchDir {
+    fs::path path;
+    bool create() {
+        std::string templ = (fs::temp_directory_path() / "dayshift-demo-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) return false;
+        path = templ;
+        return true;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +89,20 @@ int main(int argc, char** argv) {
         return checkScenes(files, scratch);
     }
 
-    const fs::path dataDir = opt.dataDir.empty() ? ds::defaultDataDir() : fs::path(opt.dataDir);
+    // Where no window opens and nothing else was asked for, the demo tour plays. It plays a level
+    // through, so unless a data folder was named it runs on a scratch one: a player's progress is
+    // never touched by it.
+    const bool windowed = !opt.headless && hasDisplay();
+    const bool demo = !windowed && opt.script.empty() && !opt.frames;
+    ScratchDir scratch;
+    fs::path dataDir = opt.dataDir.empty() ? ds::defaultDataDir() : fs::path(opt.dataDir);
+    if (demo && opt.dataDir.empty()) {
+        if (!scratch.create()) {
+            ds::log::error("the demo needs a scratch data folder in {} and could not make one", fs::temp_directory_path().string());
+            return 1;
+        }
+        dataDir = scratch.path;
+    }
     std::string storeError;
     auto store = ds::SettingsStore::open(dataDir, {opt.fresh}, &storeError);
     if (!store) {
@@ -133,16 +161,20 @@ int main(int argc, char** argv) {
 
         // The window build where a display exists, unless asked to run headless.
         std::unique_ptr<ds::GameWindow> window;
-        if (!opt.headless && hasDisplay()) {
+        if (windowed) {
             std::string err;
             window = ds::GameWindow::open(world, input, {}, &err);
+            if (!window && opt.script.empty() && !opt.frames) {
+                ds::log::error("{}: no window could be opened", err);
+                return 1;
+            }
             if (!window) ds::log::error("{}; running headless", err);
         } else if (!opt.headless) {
             ds::log::info("no display: running the headless demo");
         }
 
         std::string script = opt.script;
-        if (script.empty() && !window && !opt.frames) {
+        if (demo) {
             script = (files.assetsDir() / "demo" / "tour.play").string();
             ds::log::info("Day Shift headless demo: {}", script);
         }

@@ -120,3 +120,29 @@ TEST_F(AppTest, AFaultySceneIsNeverStarted) {
     EXPECT_EQ(dayshift({"--headless", "--data-dir", data(), "--scene", "Nowhere", "--frames", "1"}).status, 2);
     EXPECT_EQ(dayshift({"--help"}).status, 0);
 }
+
+TEST_F(AppTest, TheDemoNeverTouchesThePlayersProgress) {
+    // The player's store where the game looks by default, mid-way through the Warden mode.
+    const fs::path xdg = dir_ / "xdg";
+    {
+        std::string err;
+        auto player = ds::SettingsStore::open(xdg / "dayshift", {}, &err);
+        ASSERT_TRUE(player) << err;
+        player->setInt("TCurentLevel", 5);
+        player->setInt("Cash", 1234);
+        player->save();
+    }
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    RunResult r = dayshift({"--headless"});
+    if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(r.status, 0) << r.output;  // the tour starts from the first level, whatever was saved
+    EXPECT_NE(r.output.find("tour over"), std::string::npos) << r.output;
+    std::string err;
+    auto player = ds::SettingsStore::open(xdg / "dayshift", {}, &err);
+    ASSERT_TRUE(player) << err;
+    EXPECT_EQ(player->getInt("TCurentLevel"), 5);
+    EXPECT_EQ(player->getInt("Cash"), 1234);
+}
