@@ -15,13 +15,9 @@
 using warden::childOf;
 using warden::need;
 
-namespace {
+using warden::controller;
 
-TrafficGameManager& controller() {
-    TrafficGameManager* gm = TrafficGameManager::instance();
-    if (!gm) throw ds::MissingReference("no level controller in the scene");
-    return *gm;
-}
+namespace {
 
 // Translates a mission term into the class's last text and shows it on the mission text.
 void showMission(TrafficGameManager& gm, std::string& task1, const char* term) {

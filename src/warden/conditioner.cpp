@@ -5,7 +5,10 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "warden/refs.hpp"
 #include "warden/traffic_game_manager.hpp"
+
+using warden::controller;
 
 namespace {
 
@@ -18,12 +21,6 @@ bool isActionZone(std::string_view name) {
     for (std::string_view z : kActionZones)
         if (z == name) return true;
     return false;
-}
-
-TrafficGameManager& controller() {
-    TrafficGameManager* gm = TrafficGameManager::instance();
-    if (!gm) throw ds::MissingReference("no level controller in the scene");
-    return *gm;
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // in; many steps finish a moment later in a second half called by name. Also the other buttons
 // of his controls and the operations the scene's events call.
 #include "platform/anim/animator.hpp"
+#include "platform/character/touch_pad.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/vehicle/car_controller.hpp"
 #include "platform/vehicle/driving_camera.hpp"
-#include "platform/character/touch_pad.hpp"
 #include "state/keys.hpp"
 #include "warden/car_conditioner.hpp"
 #include "warden/cutscene.hpp"
@@ -39,9 +39,7 @@ void TrafficGameManager::ActionBtn_Fun() {
         col = &zone->object();
         const std::string& name = col->name();
         if (name == "Customize") {
-            childOf(childOf(*CustomizationPanel, 9), 0)
-                .getComponent<ds::Text>()
-                ->setText(std::to_string(ds::Prefs::getInt(keys::Cash)));
+            need<ds::Text>(childOf(childOf(*CustomizationPanel, 9), 0)).setText(std::to_string(ds::Prefs::getInt(keys::Cash)));
             Player->setActive(false);
             childOf(*col, 1).setActive(true);
             childOf(*col, 3).setActive(true);
