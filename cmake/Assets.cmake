@@ -1,7 +1,7 @@
 # Game data built from sources under assets/, and the build settings of the platform services.
 #
 # Everything built lands in ${CMAKE_BINARY_DIR}/assets (DS_BUILT_ASSET_DIR):
-#   locale/<code>.mo   compiled from assets/locale/<code>.po with `msgfmt --check`
+#   locale/<code>.mo   assets/locale/<code>.po and assets/locale/*/<code>.po, joined, `msgfmt --check`
 #   audio/<name>.wav   synthesised by tools/make_sounds.sh with sox (silent clips when sox is missing)
 #   ads.json           the advert fill settings, copied from assets/ads.json
 # ds_platform depends on the target ds_assets, so building anything that links it builds the data
@@ -11,17 +11,32 @@ set(DS_BUILT_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
 set(DS_SOURCE_ASSET_DIR ${PROJECT_SOURCE_DIR}/assets)
 
 # --- translations --------------------------------------------------------------------------------
+# Each language is assets/locale/<code>.po (with the catalogue's header) plus any number of
+# assets/locale/<area>/<code>.po files, one folder per part of the game, so that two changes to
+# different parts never edit the same file. msgcat joins them and msgfmt checks the result; a
+# term given twice across the files stops the build.
 file(GLOB DS_PO_FILES CONFIGURE_DEPENDS ${DS_SOURCE_ASSET_DIR}/locale/*.po)
+file(GLOB DS_PO_AREA_FILES CONFIGURE_DEPENDS ${DS_SOURCE_ASSET_DIR}/locale/*/*.po)
 set(DS_MO_FILES)
 foreach(po IN LISTS DS_PO_FILES)
   get_filename_component(lang ${po} NAME_WE)
+  set(parts ${po})
+  foreach(area_po IN LISTS DS_PO_AREA_FILES)
+    get_filename_component(area_lang ${area_po} NAME_WE)
+    if(area_lang STREQUAL lang)
+      list(APPEND parts ${area_po})
+    endif()
+  endforeach()
+  list(SORT parts)
+  set(joined ${CMAKE_BINARY_DIR}/locale-src/${lang}.po)
   set(mo ${DS_BUILT_ASSET_DIR}/locale/${lang}.mo)
   # A bad .po stops the build here, with msgfmt's message naming the file and line.
   add_custom_command(OUTPUT ${mo}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${DS_BUILT_ASSET_DIR}/locale
-    COMMAND ${MSGFMT_EXECUTABLE} --check -o ${mo} ${po}
-    DEPENDS ${po}
-    COMMENT "Compiling translations ${lang}.po"
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DS_BUILT_ASSET_DIR}/locale ${CMAKE_BINARY_DIR}/locale-src
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/join_po.sh ${joined} ${parts}
+    COMMAND ${MSGFMT_EXECUTABLE} --check -o ${mo} ${joined}
+    DEPENDS ${parts} ${PROJECT_SOURCE_DIR}/tools/join_po.sh
+    COMMENT "Compiling translations ${lang}"
     VERBATIM)
   list(APPEND DS_MO_FILES ${mo})
 endforeach()

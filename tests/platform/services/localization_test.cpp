@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/core/world.hpp"
@@ -62,11 +63,17 @@ void putU32(std::string& bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-std::vector<fs::path> sourcePoFiles() {
-    std::vector<fs::path> files;
+// Per language: assets/locale/<code>.po first, then every assets/locale/<area>/<code>.po.
+std::map<std::string, std::vector<fs::path>> sourcePoFiles() {
+    std::map<std::string, std::vector<fs::path>> files;
     for (const auto& e : fs::directory_iterator(kSourceLocale))
-        if (e.path().extension() == ".po") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+        if (e.path().extension() == ".po") files[e.path().stem().string()].insert(files[e.path().stem().string()].begin(), e.path());
+    for (const auto& area : fs::directory_iterator(kSourceLocale)) {
+        if (!area.is_directory()) continue;
+        for (const auto& e : fs::directory_iterator(area.path()))
+            if (e.path().extension() == ".po") files[e.path().stem().string()].push_back(e.path());
+    }
+    for (auto& [lang, list] : files) std::sort(list.begin() + (list.empty() ? 0 : 1), list.end());
     return files;
 }
 
@@ -91,22 +98,28 @@ TEST(LocaleCatalogues, EveryPoPassesMsgfmtCheckAndCoversEveryEnglishTerm) {
     TempDir tmp;
     auto files = sourcePoFiles();
     std::set<std::string> codes;
-    for (const auto& f : files) codes.insert(f.stem().string());
+    for (const auto& [lang, list] : files) {
+        codes.insert(lang);
+        EXPECT_TRUE(fs::is_regular_file(kSourceLocale / (lang + ".po"))) << "an area file for " << lang << " with no " << lang << ".po";
+    }
     for (const auto& lang : Localization::languages())
         EXPECT_TRUE(codes.count(std::string(lang.code))) << "no " << lang.code << ".po for a language the game offers";
     EXPECT_EQ(codes.size(), Localization::languages().size()) << "a .po for a language the game does not offer";
 
     std::map<std::string, MoCatalog> compiled;
-    for (const auto& po : files) {
-        std::string lang = po.stem().string(), err;
-        fs::path mo = tmp / (lang + ".mo");
-        ASSERT_EQ(ds::testing::runProgram({"msgfmt", "--check", "-o", mo.string(), po.string()}, &err), 0)
-            << po << ":\n" << err;
+    for (const auto& [lang, list] : files) {
+        std::string err;
+        fs::path joined = tmp / (lang + ".po"), mo = tmp / (lang + ".mo");
+        std::vector<std::string> join = {"bash", (fs::path(DS_SOURCE_DIR) / "tools" / "join_po.sh").string(), joined.string()};
+        for (const auto& f : list) join.push_back(f.string());
+        ASSERT_EQ(ds::testing::runProgram(join, &err), 0) << lang << ":\n" << err;
+        ASSERT_EQ(ds::testing::runProgram({"msgfmt", "--check", "-o", mo.string(), joined.string()}, &err), 0)
+            << lang << ":\n" << err;
         std::string loadError;
         auto cat = MoCatalog::load(mo, &loadError);
         ASSERT_TRUE(cat) << loadError;
-        EXPECT_EQ(cat->headerField("Language"), lang) << po;
-        EXPECT_NE(cat->headerField("Content-Type").find("charset=UTF-8"), std::string::npos) << po;
+        EXPECT_EQ(cat->headerField("Language"), lang) << lang;
+        EXPECT_NE(cat->headerField("Content-Type").find("charset=UTF-8"), std::string::npos) << lang;
         compiled.emplace(lang, std::move(*cat));
     }
     ASSERT_TRUE(compiled.count("en"));
@@ -146,6 +159,31 @@ TEST(LocaleCatalogues, MalformedPoFailsMsgfmtNamingTheFileAndLine) {
         EXPECT_NE(rc, 0) << c.name;
         EXPECT_NE(err.find(po.filename().string() + ":"), std::string::npos) << c.name << ": " << err;
     }
+}
+
+// Area files join the language's main file; the same term in two files is refused, naming it.
+TEST(LocaleCatalogues, AreaFilesJoinAndATermGivenTwiceStopsTheJoin) {
+    TempDir tmp;
+    const std::string header =
+        "msgid \"\"\nmsgstr \"\"\n\"Language: es\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    ds::testing::writeFile(tmp / "es.po", header + "msgid \"Good Job!!\"\nmsgstr \"¡¡Buen trabajo!!\"\n");
+    fs::create_directories(tmp / "family");
+    ds::testing::writeFile(tmp / "family" / "es.po", header + "msgid \"Pick the book\"\nmsgstr \"Coge el libro\"\n");
+    fs::create_directories(tmp / "menu");
+    ds::testing::writeFile(tmp / "menu" / "es.po", header + "msgid \"Good Job!!\"\nmsgstr \"Bien\"\n");
+    const std::string script = (fs::path(DS_SOURCE_DIR) / "tools" / "join_po.sh").string();
+    std::string err;
+    ASSERT_EQ(ds::testing::runProgram({"bash", script, (tmp / "ok.po").string(), (tmp / "es.po").string(),
+                                       (tmp / "family" / "es.po").string()}, &err), 0) << err;
+    ASSERT_EQ(ds::testing::runProgram({"msgfmt", "--check", "-o", (tmp / "ok.mo").string(), (tmp / "ok.po").string()}, &err), 0) << err;
+    auto cat = MoCatalog::load(tmp / "ok.mo", &err);
+    ASSERT_TRUE(cat) << err;
+    EXPECT_TRUE(cat->find("Good Job!!"));
+    EXPECT_TRUE(cat->find("Pick the book"));
+
+    EXPECT_NE(ds::testing::runProgram({"bash", script, (tmp / "bad.po").string(), (tmp / "es.po").string(),
+                                       (tmp / "menu" / "es.po").string()}, &err), 0);
+    EXPECT_NE(err.find("Good Job!!"), std::string::npos) << err;
 }
 
 TEST(LocaleMoReader, ReadsBothByteOrdersPluralsAndTheHeader) {
