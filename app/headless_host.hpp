@@ -1,6 +1,8 @@
 #pragma once
 // The app's side of the automation driver: frames, input, the store and the outside calls the
 // game made (screen views, adverts, addresses).
+#include <functional>
+
 #include "platform/automation/automation_host.hpp"
 
 namespace ds {
@@ -11,11 +13,14 @@ class Input;
 class HeadlessHost : public ds::AutomationHost {
 public:
     HeadlessHost(ds::SettingsStore& store, ds::Input& input) : store_(store), input_(input) {}
+    // What the app does when the window loses or regains the focus; scripts' "focus" verbs run it.
+    std::function<void()> onFocusLost, onFocusGained;
 
     std::string press(ds::Object& target) override;
     std::string touch(int id, ds::TouchPhase phase, float x, float y) override;
     std::string key(const std::string& name, bool down) override;
     std::string setOnline(bool online) override;
+    std::string setFocus(bool focused) override;
     std::string setAdFill(const std::string& network, bool ready) override;
     std::optional<float> listenerVolume() const override;
 

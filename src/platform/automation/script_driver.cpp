@@ -227,6 +227,10 @@ std::string doNet(Exec& x, const ScriptCommand& c) {
     return x.host.setOnline(c.verb == "net online");
 }
 
+std::string doFocus(Exec& x, const ScriptCommand& c) {
+    return x.host.setFocus(c.verb == "focus gained");
+}
+
 std::string doAds(Exec& x, const ScriptCommand& c) {
     return x.host.setAdFill(c.args[0], c.args[1] == "ready");
 }
@@ -563,6 +567,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"store del", doStoreDelete},
         {"net online", doNet},
         {"net offline", doNet},
+        {"focus lost", doFocus},
+        {"focus gained", doFocus},
         {"ads", doAds},
         {"expect active", expectActive},
         {"expect inactive", expectActive},

@@ -408,6 +408,8 @@ TEST(DriverVerbs, EveryVerbThatParsesRuns) {
         "store del k",
         "net online",
         "net offline",
+        "focus lost",
+        "focus gained",
         "ads video empty",
         "expect active Canvas",
         "expect inactive Canvas/WinPanel",
