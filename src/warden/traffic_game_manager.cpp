@@ -12,6 +12,7 @@
 #include "platform/services/prefs.hpp"
 #include "platform/services/reachability.hpp"
 #include "state/keys.hpp"
+#include "state/loading_screen.hpp"
 #include "warden/car_conditioner.hpp"
 #include "warden/cutscene.hpp"
 #include "warden/timeline_controller.hpp"
@@ -303,12 +304,7 @@ void TrafficGameManager::Menu() {
 }
 
 ds::Routine TrafficGameManager::Loading(std::string levelName) {
-    world().setTimeScale(1);
-    loading->setActive(true);
-    co_await ds::seconds(2.5f);
-    world().setTimeScale(1);
-    ds::AudioListener::setVolume(1);
-    world().loadScene(levelName);
+    return loadscreen::waitThenSwitch(loading, std::move(levelName));
 }
 
 void TrafficGameManager::Pause() {
