@@ -81,6 +81,7 @@ struct ScratchDir {
 int main(int argc, char** argv) {
     Options opt;
     if (auto code = parseOptions(argc, argv, opt)) return *code;
+    if (!opt.verbose) ds::log::setEchoLevel(ds::log::Level::Info);
 
     ds::SceneFiles files(assetsDir(opt));
     ds::setCutsceneRoot(files.assetsDir());

@@ -16,6 +16,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--screenshot", o.screenshot, "Window build: write a PNG of the screen after the script or after --frames");
     app.add_flag("--offline", o.offline, "Behave as if the machine had no network connection");
     app.add_option("--ads", o.adFill, "Advert fill, e.g. \"all=empty\" or \"primary=ready,video=empty\"");
+    app.add_flag("--verbose", o.verbose, "Print the debug lines too (each script command, per-frame notes)");
     long frames = 0;
     auto* f = app.add_option("--frames", frames, "Run this many frames (after the script, if any), then exit")
                   ->check(CLI::NonNegativeNumber);

@@ -15,6 +15,7 @@ struct Options {
     std::string adFill;
     std::string screenshot;
     std::optional<long> frames;
+    bool verbose = false;
 };
 
 // Parses argv. Returns an exit code when the program should stop now (--help, a bad option).

@@ -33,5 +33,8 @@ inline constexpr std::size_t kMaxKeptLines = 200000;
 void setEcho(bool on);
 // Lowest level that is printed and captured.
 void setLevel(Level level);
+// Lowest level that is printed (Debug by default); lower lines are still captured. The game
+// prints from Info up, so per-frame debug lines stay off a player's console.
+void setEchoLevel(Level level);
 
 }  // namespace ds::log
