@@ -63,6 +63,7 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Handle<ds::Object> loading;
     ds::Handle<ds::Object> BikeCanvas;
     ds::Handle<ds::Object> TaskCompeletPanel;
+    ds::Handle<ds::Object> ExtraTimeBtn;  // the fail panel's offer of extra time
     // Buttons and controls of the mission steps
     ds::Handle<ds::Object> Actionbtn;
     ds::Handle<ds::Object> doorBtn;
@@ -166,11 +167,16 @@ class TrafficGameManager : public ds::Behaviour {
     void showMission(const std::string& term);
 
 private:
+    class CarConditioner& cashCounter();
+    void leaveLevel();
     ds::Routine Loading(std::string levelName);
     void putAtPose(ds::Object& o, int pose);
     void playCutscene(int cutscene);
     void interact(bool on);
     void wardenToZone();
     void setUpLevel();
+    bool rewardPaid_ = false;  // a level pays its reward once
+    bool failed_ = false;      // failed and not given extra time: a pending reward is dropped
+    bool leaving_ = false;     // a restart, the menu or a skip is loading another scene
     static ds::Handle<TrafficGameManager> instance_;
 };

@@ -300,10 +300,18 @@ private:
             errors.push_back({rel, "", "", "the prefab's object needs a \"name\""});
             return nullptr;
         }
+        for (auto& [k, v] : doc->items())
+            if (k != "object" && k != "scenePaths") errors.push_back({rel, "", "", "unknown key \"" + k + "\""});
+        bool scenePaths = false;
+        if (doc->contains("scenePaths")) {
+            if ((*doc)["scenePaths"].is_boolean()) scenePaths = (*doc)["scenePaths"].get<bool>();
+            else errors.push_back({rel, "", "scenePaths", "expected true or false"});
+        }
         stack_.push_back(rel);
         Object& o = w_.createObject(root["name"].get<std::string>(), parent);
         checkKeys(root, kObjectKeys, rel, root["name"].get<std::string>());
-        fillObject(root, o, &o, rel);
+        // A piece of one scene kept in a file of its own names objects by the scene's paths.
+        fillObject(root, o, scenePaths ? nullptr : &o, rel);
         stack_.pop_back();
         if (instanceNode) {
             // The instance's own keys are the scene's: its paths are the scene's (or the outer prefab's).
