@@ -532,5 +532,6 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .method("SetPlayer_Pos_Rot", &T::SetPlayer_Pos_Rot)
         .method("Player_Cnt_ActiveFalse", &T::Player_Cnt_ActiveFalse)
         .method("Player_Run", &T::Player_Run);
+    describeWardrobe(c);
 }
 DS_REGISTER(TrafficGameManager)

@@ -570,11 +570,28 @@ std::vector<SceneError> SceneFiles::build(World& w, const fs::path& file) {
     return b.errors;
 }
 
+namespace {
+
+// The classes' own checks of the values a scene gave their components.
+void runComponentChecks(Object& o, const std::string& file, std::vector<SceneError>& errors) {
+    for (const auto& c : o.components()) {
+        const ClassDesc& d = c->classDesc();
+        std::vector<FieldFault> faults;
+        for (const ComponentCheck& check : d.checks) check(*c, faults);
+        for (FieldFault& f : faults) errors.push_back({file, o.path(), d.name + "." + f.field, std::move(f.message)});
+    }
+    for (Transform* child : o.transform().children()) runComponentChecks(child->object(), file, errors);
+}
+
+}  // namespace
+
 std::vector<SceneError> SceneFiles::check(const fs::path& file) {
     World scratch;
     scratch.makeInert();
     Builder b(scratch, impl_->cache, assets_);
     b.buildScene(resolve(file), file.generic_string());
+    if (b.errors.empty())
+        for (Object* root : scratch.roots()) runComponentChecks(*root, file.generic_string(), b.errors);
     return b.errors;
 }
 
