@@ -1,5 +1,9 @@
 #include "platform/services/ads.hpp"
 
+#include <sstream>
+
+#include "platform/core/detail/bounded_json.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -316,11 +320,13 @@ bool AdServices::loadFillFile(const std::filesystem::path& file) {
         log::error("ads: {} cannot be read; every network stays as it was", file.string());
         return false;
     }
+    std::stringstream text;
+    text << in.rdbuf();
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        log::error("ads: {}: {}; every network stays as it was", file.string(), e.what());
+        j = detail::parseBoundedJson(text.str());
+    } catch (const detail::BoundedJsonError& e) {
+        log::error("ads: {}: parse error: {}; every network stays as it was", file.string(), e.what());
         return false;
     }
     if (!j.is_object() || !j.contains("fill") || !j["fill"].is_object()) {
