@@ -489,6 +489,14 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .field("aik", &T::aik)
         .field("du", &T::du)
         .field("teen", &T::teen)
+        .field("lift", &T::lift)
+        .field("LiftBtn", &T::LiftBtn)
+        .field("ParkCar1", &T::ParkCar1)
+        .field("ParkCar2", &T::ParkCar2)
+        .field("next1", &T::next1)
+        .field("next2", &T::next2)
+        .field("point2", &T::point2)
+        .field("Spikes", &T::Spikes)
         .method("Timer_Stop", &T::Timer_Stop)
         .method("Timer_Start", &T::Timer_Start)
         .method("GB", &T::GB)
@@ -532,5 +540,6 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .method("SetPlayer_Pos_Rot", &T::SetPlayer_Pos_Rot)
         .method("Player_Cnt_ActiveFalse", &T::Player_Cnt_ActiveFalse)
         .method("Player_Run", &T::Player_Run);
+    describeWardrobe(c);
 }
 DS_REGISTER(TrafficGameManager)
