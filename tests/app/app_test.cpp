@@ -180,7 +180,7 @@ TEST_F(AppTest, ANewcomersMistakesGetAReadableLine) {
         {{"--headless", "--data-dir", d, "--frames", "ten"}, 2, "--frames: expected a whole number of frames (0 or more), got \"ten\""},
         {{"--headless", "--data-dir", d, "--frames", "-5"}, 2, "--frames: the number of frames cannot be negative"},
         {{"--headless", "--data-dir", d, "--scene", "Nowhere", "--frames", "1"}, 2,
-         "\"Nowhere\" is not in the build list; the scenes are \"TrafficGamePlayMain\", \"Main Menu\""},
+         "\"Nowhere\" is not in the build list; the scenes are \"Splash\", \"TrafficSplash\", \"Main Menu\""},
         {{"--headless", "--data-dir", d, "--assets", (dir_ / "no-such-folder").string()}, 2, "no-such-folder does not exist"},
         {{"--headless", "--data-dir", d, "--screenshot", (dir_ / "a.png").string()}, 2, "cannot be used with --headless"},
         {{"-q", "-v"}, 2, "excludes"},

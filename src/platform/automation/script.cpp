@@ -66,6 +66,7 @@ const std::vector<VerbInfo>& verbs() {
         {"focus lost", "focus lost", {}},
         {"focus gained", "focus gained", {}},
         {"ads", "ads NETWORK ready|empty", {S::Word, S::Fill}},
+        {"adclose", "adclose", {}},
         {"expect active", "expect active REF", {S::Ref}},
         {"expect inactive", "expect inactive REF", {S::Ref}},
         {"expect text", "expect text REF TEXT", {S::Ref, S::Word}},
@@ -81,6 +82,8 @@ const std::vector<VerbInfo>& verbs() {
         {"expect view", "expect view TEXT", {S::Word}},
         {"expect noview", "expect noview TEXT", {S::Word}},
         {"expect adcall", "expect adcall NAME [COUNT]", {S::Word, S::OptCount}},
+        {"expect adshown", "expect adshown \"NETWORK KIND\" [COUNT]", {S::Word, S::OptCount}},
+        {"expect card", "expect card \"NETWORK KIND\"|none", {S::Word}},
         {"expect url", "expect url ADDRESS", {S::Word}},
         {"screenshot", "screenshot FILE", {S::Word}},
     };

@@ -164,7 +164,7 @@ TEST(SceneFiles, APieceOfASceneInItsOwnFileNamesObjectsByTheScenesPaths) {
 TEST(SceneFiles, EveryKindOfFaultIsReportedWithFileObjectAndField) {
     struct Case {
         const char* name;
-        const char* scene;
+        std::string scene;
         const char* error;
     };
     const Case cases[] = {
@@ -190,6 +190,14 @@ TEST(SceneFiles, EveryKindOfFaultIsReportedWithFileObjectAndField) {
         {"missing prefab", R"({"objects":[{"prefab":"prefabs/none.json"}]})", "prefabs/none.json: cannot read the file"},
         {"prefab in itself", R"({"objects":[{"prefab":"prefabs/loop.json"}]})",
          "prefabs/loop.json: Loop: prefab: prefab prefabs/loop.json contains itself"},
+        {"prefab outside the assets", R"({"objects":[{"prefab":"../../etc/passwd"}]})",
+         "scenes/s.json: prefab: prefab ../../etc/passwd: a path inside the asset folder, without \"..\""},
+        {"prefab by absolute path", R"({"objects":[{"prefab":"/etc/passwd"}]})",
+         "scenes/s.json: prefab: prefab /etc/passwd: a path inside the asset folder, without \"..\""},
+        {"nested past the limit", "{\"objects\":" + std::string(80, '[') + std::string(80, ']') + "}",
+         "scenes/s.json: not valid JSON: nested deeper than 64 levels"},
+        {"number out of range", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})",
+         "scenes/s.json: not valid JSON: a number out of range (number overflow parsing '1e999')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
