@@ -31,6 +31,9 @@ public:
     std::vector<std::string> screenViews() const override;
     std::map<std::string, int, std::less<>> adCalls() const override;
     std::vector<std::string> openedAddresses() const override;
+    std::vector<std::string> adShows() const override;
+    std::string adCard() const override;
+    std::string closeAdCard() override;
 
 private:
     ds::SettingsStore& store_;

@@ -81,6 +81,11 @@ struct ScratchDir {
 int main(int argc, char** argv) {
     Options opt;
     if (auto code = parseOptions(argc, argv, opt)) return *code;
+    ds::log::setConsoleLevel(opt.verbosity < 0 ? ds::log::Level::Warn : opt.verbosity > 0 ? ds::log::Level::Debug : ds::log::Level::Info);
+    if (!opt.assetsDir.empty() && !fs::is_directory(opt.assetsDir)) {
+        ds::log::error("--assets: the folder {} does not exist", opt.assetsDir);
+        return 2;
+    }
 
     ds::SceneFiles files(assetsDir(opt));
     ds::setCutsceneRoot(files.assetsDir());
@@ -89,19 +94,25 @@ int main(int argc, char** argv) {
         return checkScenes(files, scratch);
     }
 
-    // Where no window opens and nothing else was asked for, the demo tour plays. It plays a level
-    // through, so unless a data folder was named it runs on a scratch one: a player's progress is
-    // never touched by it.
+    // Where no window opens and nothing else was asked for, the demo tour plays. The demo and
+    // scripts play levels through, so unless a data folder was named they run on a scratch one:
+    // a player's progress is never touched by them.
     const bool windowed = !opt.headless && hasDisplay();
     const bool demo = !windowed && opt.script.empty() && !opt.frames;
+    if (!opt.screenshot.empty() && !windowed) {
+        ds::log::error("--screenshot {}: no display to draw on (DISPLAY and WAYLAND_DISPLAY are unset)", opt.screenshot);
+        return 2;
+    }
     ScratchDir scratch;
     fs::path dataDir = opt.dataDir.empty() ? ds::defaultDataDir() : fs::path(opt.dataDir);
-    if (demo && opt.dataDir.empty()) {
+    if ((demo || !opt.script.empty()) && opt.dataDir.empty()) {
         if (!scratch.create()) {
-            ds::log::error("the demo needs a scratch data folder in {} and could not make one", fs::temp_directory_path().string());
+            ds::log::error("{} needs a scratch data folder in {} and could not make one", demo ? "the demo" : "--script",
+                           fs::temp_directory_path().string());
             return 1;
         }
         dataDir = scratch.path;
+        ds::log::debug("saved settings on the scratch folder {}", dataDir.string());
     }
     std::string storeError;
     auto store = ds::SettingsStore::open(dataDir, {opt.fresh}, &storeError);
@@ -142,7 +153,9 @@ int main(int argc, char** argv) {
         }
         const std::string start = opt.scene.empty() ? files.buildList().front().name : opt.scene;
         if (!world.hasScene(start)) {
-            ds::log::error("--scene: \"{}\" is not in the build list", start);
+            std::string names;
+            for (const auto& e : files.buildList()) names += (names.empty() ? "\"" : ", \"") + e.name + "\"";
+            ds::log::error("--scene: \"{}\" is not in the build list; the scenes are {}", start, names);
             return 2;
         }
         // Refuse to start a scene whose file has faults: never half-bound.
@@ -164,11 +177,11 @@ int main(int argc, char** argv) {
         if (windowed) {
             std::string err;
             window = ds::GameWindow::open(world, input, {}, &err);
-            if (!window && opt.script.empty() && !opt.frames) {
-                ds::log::error("{}: no window could be opened", err);
+            if (!window) {
+                // A display was named: the player expects to see the game. --headless runs without.
+                ds::log::error("{}", err);
                 return 1;
             }
-            if (!window) ds::log::error("{}; running headless", err);
         } else if (!opt.headless) {
             ds::log::info("no display: running the headless demo");
         }
@@ -213,7 +226,6 @@ int main(int argc, char** argv) {
                     }
                 }
             }
-            if (!opt.screenshot.empty()) ds::log::info("screenshot {} skipped: headless run", opt.screenshot);
         }
     }
     store->flush();

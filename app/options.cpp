@@ -3,10 +3,40 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <iostream>
+
+namespace {
+
+// "--frames ten" and "--frames -5" say what was wrong in words a player reads, not the parser's.
+std::optional<long> parseFrames(const std::string& text, std::string& why) {
+    long n = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, n);
+    if (ec == std::errc::result_out_of_range) {
+        why = "--frames: " + text + " is too many frames";
+        return std::nullopt;
+    }
+    if (ec != std::errc() || p != end) {
+        why = "--frames: expected a whole number of frames (0 or more), got \"" + text + "\"";
+        return std::nullopt;
+    }
+    if (n < 0) {
+        why = "--frames: the number of frames cannot be negative (got " + text + ")";
+        return std::nullopt;
+    }
+    return n;
+}
+
+}  // namespace
+
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
-    CLI::App app{"Day Shift: a traffic warden's working days and a father's chores at home."};
+    CLI::App app{"Day Shift: a traffic warden's working days and a father's chores at home.\n"
+                 "Quit with the window's close button or Ctrl+C. Exit codes: 0 fine, 1 a script's expectation or\n"
+                 "the game failed (no window, the saved settings locked), 2 a bad option, script or scene file."};
     app.add_flag("--headless", o.headless, "Run without a window, exactly 1/60 s per frame");
-    app.add_option("--script", o.script, "Follow an automation script (.play) and exit with its result")
+    app.add_option("--script", o.script, "Follow an automation script (.play) and exit with its result; "
+                                         "runs on a scratch data folder unless --data-dir is given")
         ->check(CLI::ExistingFile);
     app.add_option("--scene", o.scene, "Start in this scene (its name in the build list)");
     app.add_option("--data-dir", o.dataDir, "Folder of the saved settings (default: the user's data folder)");
@@ -16,14 +46,31 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--screenshot", o.screenshot, "Window build: write a PNG of the screen after the script or after --frames");
     app.add_flag("--offline", o.offline, "Behave as if the machine had no network connection");
     app.add_option("--ads", o.adFill, "Advert fill, e.g. \"all=empty\" or \"primary=ready,video=empty\"");
-    long frames = 0;
-    auto* f = app.add_option("--frames", frames, "Run this many frames (after the script, if any), then exit")
-                  ->check(CLI::NonNegativeNumber);
+    std::string frames;
+    auto* f = app.add_option("--frames", frames, "Run this many frames (after the script, if any), then exit");
+    app.add_flag("--no-vsync", o.noVsync, "Window build: draw frames as fast as they come (with --frames: print frame times)");
+    app.add_option("--fps-cap", o.fpsCap, "Window build: cap the frame rate at 30 or 60, 0 for none (default: the saved setting)")
+        ->check(CLI::IsMember({0, 30, 60}));
+    bool quiet = false, verbose = false;
+    auto* q = app.add_flag("-q,--quiet", quiet, "Print only warnings and errors");
+    app.add_flag("-v,--verbose", verbose, "Print debug lines too")->excludes(q);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
-    if (f->count()) o.frames = frames;
+    if (f->count()) {
+        std::string why;
+        o.frames = parseFrames(frames, why);
+        if (!o.frames) {
+            std::cerr << why << "\n";
+            return 2;
+        }
+    }
+    o.verbosity = quiet ? -1 : verbose ? 1 : 0;
+    if (o.headless && !o.screenshot.empty()) {
+        std::cerr << "--screenshot needs the window build: it cannot be used with --headless\n";
+        return 2;
+    }
     return std::nullopt;
 }

@@ -15,6 +15,9 @@ struct Options {
     std::string adFill;
     std::string screenshot;
     std::optional<long> frames;
+    bool noVsync = false;
+    int fpsCap = -1;  // 0 (none), 30 or 60 when given
+    int verbosity = 0;          // -1 quiet (warnings up), 0 info, 1 debug
 };
 
 // Parses argv. Returns an exit code when the program should stop now (--help, a bad option).

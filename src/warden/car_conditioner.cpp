@@ -65,10 +65,23 @@ ds::Handle<CarConditioner> CarConditioner::instance_;
 
 CarConditioner* CarConditioner::instance() { return instance_.get(); }
 
-void CarConditioner::start() {
-    // The car's first active frame.
+void CarConditioner::awake() {
+    // Registered as soon as the car is first switched on, so a step that switches it on and pays
+    // in the same call reaches the counter.
     instance_ = this;
     gamePlay = TrafficGameManager::instance();
+}
+
+void CarConditioner::start() { gamePlay = TrafficGameManager::instance(); }
+
+void CarConditioner::onDisable() {
+    // The count-ups stop with the car (switched off, or the scene ends): what they still owed is
+    // paid at once, so no reward is lost.
+    if (owed_ <= 0) return;
+    stopAllRoutines();
+    setPlayerCash(cashPlus(PlayerCash(), owed_));
+    owed_ = 0;
+    showCash();
 }
 
 void CarConditioner::onDestroy() {
@@ -82,20 +95,36 @@ void CarConditioner::update() {
 int CarConditioner::PlayerCash() const { return ds::Prefs::getInt(keys::Cash, 100); }
 void CarConditioner::setPlayerCash(int value) { ds::Prefs::setInt(keys::Cash, value); }
 
-void CarConditioner::AddCash(int reward) { startRoutine(addCash(reward)); }
+void CarConditioner::AddCash(int reward) {
+    if (reward <= 0) return;
+    if (!isActiveAndEnabled()) {
+        // A switched-off car cannot count up: the reward is paid at once.
+        setPlayerCash(cashPlus(PlayerCash(), reward));
+        showCash();
+        return;
+    }
+    owed_ = cashPlus(owed_, reward);
+    startRoutine(addCash(reward));
+}
+
+void CarConditioner::showCash() {
+    if (!gamePlay) gamePlay = TrafficGameManager::instance();
+    if (gamePlay && gamePlay->Cash) gamePlay->Cash->setText(std::to_string(PlayerCash()));
+}
 
 ds::Routine CarConditioner::addCash(int r) {
     while (r > 0) {
         co_await ds::nextFrame();
         const int step = r >= 6 ? 5 : 1;
-        setPlayerCash(PlayerCash() + step);
+        setPlayerCash(cashPlus(PlayerCash(), step));
         r -= step;
-        gamePlay->Cash->setText(std::to_string(PlayerCash()));
+        owed_ -= step;
+        showCash();
     }
 }
 
 void CarConditioner::CoinAni() {
-    TrafficGameManager& gm = *gamePlay;
+    TrafficGameManager& gm = gamePlay ? *gamePlay : controller();
     const ds::Vec3 target = gm.Cash->transform().position();
     const float f = std::min(1.f, ds::Time::deltaTime() * 1.5f);
     for (std::size_t i = 0; i < 5 && i < gm.Coins.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // The warden's car: its stop points, water and the hits on the offender's car. It also holds the
 // cash counter: rewards count "Cash" up a few coins a frame, and the coins fly to the cash display.
+#include <climits>
 #include <string>
 
 #include "platform/core/world.hpp"
@@ -32,15 +33,26 @@ class CarConditioner : public ds::Behaviour {
     void CoinAni();
     void colobj_False();
 
+    // Cash added without wrapping: a full purse stays at the largest amount.
+    static int cashPlus(int cash, int amount) {
+        if (amount > 0 && cash > INT_MAX - amount) return INT_MAX;
+        if (amount < 0 && cash < INT_MIN - amount) return INT_MIN;
+        return cash + amount;
+    }
+
+    void awake() override;
     void start() override;
     void update() override;
+    void onDisable() override;
     void onDestroy() override;
     void onTriggerEnter(ds::Collider& other) override;
     void onCollisionEnter(const ds::Collision& collision) override;
 
 private:
     ds::Routine addCash(int reward);
+    void showCash();
     void reachStop(ds::Object& stop);
+    int owed_ = 0;  // what the running count-ups have still to pay
     static ds::Handle<CarConditioner> instance_;
 };
 

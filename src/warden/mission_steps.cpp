@@ -208,19 +208,6 @@ void TrafficGameManager::InfoBtn() {
     }
 }
 
-void TrafficGameManager::CustomizeBackFunc() {
-    // Closing the booth: the warden, his camera and pad come back. The outfit rules of the first
-    // level belong to the wardrobe.
-    Player->setActive(true);
-    childOf(*col, 1).setActive(false);
-    childOf(*col, 3).setActive(false);
-    playerCam->setActive(true);
-    Player_Cnt_ActiveFalse(true);
-    CustomizationPanel->setActive(false);
-    childOf(*CustomizationPanel, 0).setActive(false);
-    if (currentLevel == 0) showMission("Take your Bike to Police Station !!");
-}
-
 void TrafficGameManager::NavOn() { warden::setNavMarker(*car1, true); }
 
 void TrafficGameManager::CanControl() { need<ds::CarController>(*car1).SetPlayerControl(true); }

@@ -12,6 +12,7 @@
 #include "platform/services/prefs.hpp"
 #include "platform/services/reachability.hpp"
 #include "state/keys.hpp"
+#include "state/loading_screen.hpp"
 #include "warden/car_conditioner.hpp"
 #include "warden/cutscene.hpp"
 #include "warden/timeline_controller.hpp"
@@ -214,16 +215,29 @@ void TrafficGameManager::GB() {
 
 void TrafficGameManager::FadeActiveFalse() { Fade->setActive(false); }
 
+CarConditioner& TrafficGameManager::cashCounter() {
+    // The counter lives on the car; switching the car on registers it at once.
+    if (!car1->activeSelf()) car1->setActive(true);
+    CarConditioner* counter = CarConditioner::instance();
+    if (!counter) throw ds::MissingReference(car1->path() + " has no CarConditioner, so there is no cash counter");
+    return *counter;
+}
+
 void TrafficGameManager::LevelCompletefunction() {
+    cancelInvoke(&TrafficGameManager::LevelCompletefunction);  // a second pending call has nothing left to do
+    if (rewardPaid_ || failed_ || leaving_ || GameFailedPanel->activeSelf()) {
+        ds::log::info("level {}: no reward (paid {}, failed {}, left {})", currentLevel, rewardPaid_, failed_ || GameFailedPanel->activeSelf(), leaving_);
+        return;
+    }
+    rewardPaid_ = true;
     if (!ds::Prefs::hasKey(keys::Cash)) {
         setInt(keys::Cash, 300);
         Cash->setText(cashText(300));
     }
-    CarConditioner* counter = CarConditioner::instance();
-    if (!counter) throw ds::MissingReference("the car has not been active yet, so no cash counter is registered");
-    counter->AddCash(300);
+    cashCounter().AddCash(300);
     Cash->setText(cashText(getInt(keys::Cash)));
-    if (getInt(keys::TCurentLevel) == getInt(keys::TUnlockedLevel)) setInt(keys::TUnlockedLevel, getInt(keys::TUnlockedLevel) + 1);
+    // The level won is the one this scene plays: Next may already have raised the saved one.
+    if (currentLevel == getInt(keys::TUnlockedLevel)) setInt(keys::TUnlockedLevel, currentLevel + 1);
     LevelCompleteStuff();
 }
 
@@ -237,6 +251,8 @@ void TrafficGameManager::LevelCompleteStuff() {
 
 void TrafficGameManager::GameOver() {
     if (GameWinPanel->activeSelf()) return;
+    failed_ = true;
+    cancelInvoke(&TrafficGameManager::LevelCompletefunction);
     if (getInt(keys::TCurentLevel) == 8) {
         BikeCanvas->setActive(false);
         playCutscene(static_cast<int>(Cutscene::Level9Lose));
@@ -252,8 +268,16 @@ void TrafficGameManager::GameOver() {
 void TrafficGameManager::LevelUpAfterTime() { invoke("LevelCompletefunction", 2.f); }
 void TrafficGameManager::LevelFailedAfterTime() { invoke("GameOver", 2.f); }
 
+void TrafficGameManager::leaveLevel() {
+    // Leaving the win panel before its reward has run pays it now; leaving any other way drops it.
+    if (GameWinPanel->activeSelf() && isInvoking(&TrafficGameManager::LevelCompletefunction)) LevelCompletefunction();
+    cancelInvoke(&TrafficGameManager::LevelCompletefunction);
+    leaving_ = true;
+}
+
 void TrafficGameManager::Next() {
     cancelInvoke(&TrafficGameManager::Next);
+    leaveLevel();
     const int level = getInt(keys::TCurentLevel);
     if (level <= 8) {
         setInt(keys::TCurentLevel, level + 1);
@@ -266,11 +290,13 @@ void TrafficGameManager::Next() {
 }
 
 void TrafficGameManager::Restart() {
+    leaveLevel();
     world().setTimeScale(1);
     startRoutine(Loading(kGameplayScene));
 }
 
 void TrafficGameManager::Menu() {
+    leaveLevel();
     world().setTimeScale(1);
     ds::AudioListener::setVolume(1);
     loading->setActive(true);
@@ -278,12 +304,7 @@ void TrafficGameManager::Menu() {
 }
 
 ds::Routine TrafficGameManager::Loading(std::string levelName) {
-    world().setTimeScale(1);
-    loading->setActive(true);
-    co_await ds::seconds(2.5f);
-    world().setTimeScale(1);
-    ds::AudioListener::setVolume(1);
-    world().loadScene(levelName);
+    return loadscreen::waitThenSwitch(loading, std::move(levelName));
 }
 
 void TrafficGameManager::Pause() {
@@ -306,6 +327,7 @@ void TrafficGameManager::SkipOpen() {
 
 void TrafficGameManager::SkipYes() {
     if (!ds::Reachability::online()) return;
+    leaveLevel();
     const int level = getInt(keys::TCurentLevel);
     if (level <= 8) {
         setInt(keys::TCurentLevel, level + 1);
@@ -327,6 +349,8 @@ void TrafficGameManager::ExtraTimeFunction() {
     }
     ExtraTimePanel->setActive(true);
     extralivecheck = true;
+    // The level's one offer is made: the fail panel offers it no more.
+    if (ExtraTimeBtn) ExtraTimeBtn->setActive(false);
 }
 
 void TrafficGameManager::ExtraTimeYes() {
@@ -335,6 +359,8 @@ void TrafficGameManager::ExtraTimeYes() {
     world().setTimeScale(1);
     ds::AudioListener::setVolume(1);
     Gameover = true;
+    failed_ = false;
+    TimeCounter = true;  // a losing cutscene may have stopped the clock
 }
 
 void TrafficGameManager::ExtraTimeNo() {
@@ -345,7 +371,7 @@ void TrafficGameManager::ExtraTimeNo() {
 
 void TrafficGameManager::FreeCash_Fun() {
     if (!ds::Reachability::online()) return;
-    setInt(keys::Cash, getInt(keys::Cash) + 300);
+    setInt(keys::Cash, CarConditioner::cashPlus(getInt(keys::Cash), 300));
     Cash->setText(std::to_string(getInt(keys::Cash)));
     freeCash_Btn->setActive(false);
     AddsCalling::Show_Rewarded_Ads();
@@ -364,10 +390,9 @@ void TrafficGameManager::TakeBribeF() {
     Bribe = true;
     invoke(&TrafficGameManager::CoinAniOff, 2.f);
     invoke(&TrafficGameManager::LevelCompletefunction, 1.f);
-    CarConditioner* counter = CarConditioner::instance();
-    if (!counter) throw ds::MissingReference("the car has not been active yet, so no cash counter is registered");
-    counter->CoinAni_ = true;
-    counter->AddCash(100);
+    CarConditioner& counter = cashCounter();
+    counter.CoinAni_ = true;
+    counter.AddCash(100);
 }
 
 void TrafficGameManager::ArrestF() {
@@ -375,7 +400,7 @@ void TrafficGameManager::ArrestF() {
     car1->setActive(true);
     invoke(&TrafficGameManager::CoinAniOff, 2.f);
     invoke(&TrafficGameManager::LevelCompletefunction, 1.f);
-    if (CarConditioner* counter = CarConditioner::instance()) counter->CoinAni_ = true;
+    cashCounter().CoinAni_ = true;
 }
 
 void TrafficGameManager::RateUs() { AddsCalling::Show_Rating(); }
@@ -424,6 +449,7 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .field("loading", &T::loading)
         .field("BikeCanvas", &T::BikeCanvas)
         .field("TaskCompeletPanel", &T::TaskCompeletPanel)
+        .field("ExtraTimeBtn", &T::ExtraTimeBtn)
         .field("Actionbtn", &T::Actionbtn)
         .field("doorBtn", &T::doorBtn)
         .field("CarExitBtn", &T::CarExitBtn)
@@ -463,6 +489,14 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .field("aik", &T::aik)
         .field("du", &T::du)
         .field("teen", &T::teen)
+        .field("lift", &T::lift)
+        .field("LiftBtn", &T::LiftBtn)
+        .field("ParkCar1", &T::ParkCar1)
+        .field("ParkCar2", &T::ParkCar2)
+        .field("next1", &T::next1)
+        .field("next2", &T::next2)
+        .field("point2", &T::point2)
+        .field("Spikes", &T::Spikes)
         .method("Timer_Stop", &T::Timer_Stop)
         .method("Timer_Start", &T::Timer_Start)
         .method("GB", &T::GB)
@@ -506,5 +540,6 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .method("SetPlayer_Pos_Rot", &T::SetPlayer_Pos_Rot)
         .method("Player_Cnt_ActiveFalse", &T::Player_Cnt_ActiveFalse)
         .method("Player_Run", &T::Player_Run);
+    describeWardrobe(c);
 }
 DS_REGISTER(TrafficGameManager)

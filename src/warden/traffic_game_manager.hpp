@@ -63,6 +63,7 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Handle<ds::Object> loading;
     ds::Handle<ds::Object> BikeCanvas;
     ds::Handle<ds::Object> TaskCompeletPanel;
+    ds::Handle<ds::Object> ExtraTimeBtn;  // the fail panel's offer of extra time
     // Buttons and controls of the mission steps
     ds::Handle<ds::Object> Actionbtn;
     ds::Handle<ds::Object> doorBtn;
@@ -107,6 +108,25 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Handle<ds::Object> aik;
     ds::Handle<ds::Object> du;
     ds::Handle<ds::Object> teen;
+    // The tow lifter's level and the road spikes
+    ds::Handle<ds::Object> lift;  // the lifter's arm: an animator with the flags "Up" and "Down"
+    ds::Handle<ds::Object> LiftBtn;
+    ds::Handle<ds::Object> ParkCar1;
+    ds::Handle<ds::Object> ParkCar2;
+    ds::Handle<ds::Object> next1;   // holds car 1's drop-off zone
+    ds::Handle<ds::Object> next2;   // holds car 2's drop-off zone
+    ds::Handle<ds::Object> point2;  // holds car 2's pick-up zone
+    ds::Handle<ds::Object> Spikes;  // the spike strip, off until the spikes button is pressed
+
+    // The wardrobe booth: price of item n at index n of each list; the item tapped last
+    ds::Handle<ds::Object> NotEnoughCashPanel;
+    std::vector<int> ShirtsPrices;
+    std::vector<int> PentsPrices;
+    std::vector<int> TiePrices;
+    std::vector<int> ShoesPrices;
+    std::vector<int> HatsPrices;
+    int stuff_Index = 0;
+    std::string stuff_name;
 
     void awake() override;  // creation
     void start() override;  // scene start
@@ -153,6 +173,10 @@ class TrafficGameManager : public ds::Behaviour {
     void BikeGetOffBtnF();
     void HornBtn_Fun();
     void InfoBtn();
+    // The wardrobe booth: preview and offer an item, wear it, buy it, close the booth
+    void Stuff_Fun(int a, const std::string& obj);
+    void Select_Stuff();
+    void Buy_Stuff();
     void CustomizeBackFunc();
     // Called from scene events (cutscene signals, button press and release)
     void NavOn();
@@ -166,11 +190,17 @@ class TrafficGameManager : public ds::Behaviour {
     void showMission(const std::string& term);
 
 private:
+    class CarConditioner& cashCounter();
+    void leaveLevel();
     ds::Routine Loading(std::string levelName);
     void putAtPose(ds::Object& o, int pose);
     void playCutscene(int cutscene);
     void interact(bool on);
     void wardenToZone();
     void setUpLevel();
+    static void describeWardrobe(ds::ClassInfo<TrafficGameManager>& c);
+    bool rewardPaid_ = false;  // a level pays its reward once
+    bool failed_ = false;      // failed and not given extra time: a pending reward is dropped
+    bool leaving_ = false;     // a restart, the menu or a skip is loading another scene
     static ds::Handle<TrafficGameManager> instance_;
 };

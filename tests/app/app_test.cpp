@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -145,4 +147,88 @@ TEST_F(AppTest, TheDemoNeverTouchesThePlayersProgress) {
     ASSERT_TRUE(player) << err;
     EXPECT_EQ(player->getInt("TCurentLevel"), 5);
     EXPECT_EQ(player->getInt("Cash"), 1234);
+}
+
+namespace {
+// Sets an environment variable for one scope (null unsets it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+}  // namespace
+
+TEST_F(AppTest, ANewcomersMistakesGetAReadableLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    };
+    const std::string d = data();
+    const Case cases[] = {
+        {{"--headless", "--data-dir", d, "--frames", "ten"}, 2, "--frames: expected a whole number of frames (0 or more), got \"ten\""},
+        {{"--headless", "--data-dir", d, "--frames", "-5"}, 2, "--frames: the number of frames cannot be negative"},
+        {{"--headless", "--data-dir", d, "--scene", "Nowhere", "--frames", "1"}, 2,
+         "\"Nowhere\" is not in the build list; the scenes are \"Splash\", \"TrafficSplash\", \"Main Menu\""},
+        {{"--headless", "--data-dir", d, "--assets", (dir_ / "no-such-folder").string()}, 2, "no-such-folder does not exist"},
+        {{"--headless", "--data-dir", d, "--screenshot", (dir_ / "a.png").string()}, 2, "cannot be used with --headless"},
+        {{"-q", "-v"}, 2, "excludes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        RunResult r = dayshift(c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "a.png"));
+
+    // The console's level: the analytics start line is a debug line, -q keeps even info lines out.
+    const std::string play = script("q.play", "frames 1\n");
+    RunResult normal = dayshift({"--headless", "--data-dir", d, "--script", play});
+    RunResult verbose = dayshift({"-v", "--headless", "--data-dir", d, "--script", play});
+    RunResult quiet = dayshift({"-q", "--headless", "--data-dir", d, "--script", play});
+    EXPECT_EQ(normal.output.find("no property identifier"), std::string::npos) << normal.output;
+    EXPECT_NE(verbose.output.find("no property identifier"), std::string::npos) << verbose.output;
+    EXPECT_NE(normal.output.find("[info]"), std::string::npos) << normal.output;
+    EXPECT_EQ(quiet.output.find("[info]"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+}
+
+TEST_F(AppTest, AScriptWithoutADataFolderNeverTouchesThePlayersProgress) {
+    const fs::path xdg = dir_ / "xdg";
+    {
+        std::string err;
+        auto player = ds::SettingsStore::open(xdg / "dayshift", {}, &err);
+        ASSERT_TRUE(player) << err;
+        player->setInt("Cash", 1234);
+        player->save();
+    }
+    ScopedEnv home("XDG_DATA_HOME", xdg.c_str());
+    RunResult r = dayshift({"--headless", "--script", script("s.play", "expect nostore Cash\nstore set Cash 7\n")});
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string err;
+    auto player = ds::SettingsStore::open(xdg / "dayshift", {}, &err);
+    ASSERT_TRUE(player) << err;
+    EXPECT_EQ(player->getInt("Cash"), 1234);
+}
+
+TEST_F(AppTest, ADisplayThatDoesNotAnswerIsRefusedNotDrawnOffScreen) {
+    ScopedEnv x("DISPLAY", ":65001"), wl("WAYLAND_DISPLAY", nullptr), drv("SDL_VIDEODRIVER", nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    RunResult r = dayshift({"--data-dir", data()});
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("window: no display answered (DISPLAY=:65001)"), std::string::npos) << r.output;
+    EXPECT_LT(secs, 20.0) << "the refusal is at once, not after a run";
 }

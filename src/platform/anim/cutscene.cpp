@@ -1,5 +1,7 @@
 #include "platform/anim/cutscene.hpp"
 
+#include "platform/core/detail/bounded_json.hpp"
+
 #include "platform/core/text_position.hpp"
 
 #include <algorithm>
@@ -84,9 +86,11 @@ AfterPlay after(const json& track, const std::string& where, AfterPlay def, bool
 }
 
 void noOtherKeys(const json& obj, std::initializer_list<const char*> keys, const std::string& where) {
-    for (auto& [k, v] : obj.items())
+    for (const auto& item : obj.items()) {
+        const std::string& k = item.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* a) { return k == a; }) == keys.end())
             throw Bad{where, "unknown key \"" + k + "\""};
+    }
 }
 
 std::vector<float> ascendingTimes(const json& j, const std::string& where, float length) {
@@ -228,15 +232,10 @@ CutsceneLoad parseCutscene(std::string_view textIn, const std::string& fileName)
     CutsceneLoad out;
     json doc;
     try {
-        doc = json::parse(textIn.begin(), textIn.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 5: ...".
-        if (auto p = what.find(": "); p != std::string::npos) {
-            what = what.substr(p + 2);
-            if (auto q = what.find(": "); q != std::string::npos) what = what.substr(q + 2);
-        }
-        out.error = fileName + ": " + lineColumn(textIn, e.byte ? e.byte - 1 : 0) + ": not valid JSON: " + what;
+        doc = detail::parseBoundedJson(textIn);
+    } catch (const detail::BoundedJsonError& e) {
+        out.error = e.where.empty() ? fileName + ": not valid JSON: " + e.detail
+                                    : fileName + ": " + e.where + ": not valid JSON: " + e.detail;
         return out;
     }
     auto a = std::make_shared<CutsceneAsset>();

@@ -16,7 +16,7 @@ void PulseTween::describe(ClassInfo<PulseTween>& c) {
 DS_REGISTER(PulseTween)
 
 void PulseTween::onEnable() {
-    if (running_) return;
+    if (running_ || removed_) return;
     if (!(period > 0) || !std::isfinite(period)) {
         log::error("{}: PulseTween.period must be above 0, got {}; using 1", object().path(), period);
         period = 1;
@@ -40,8 +40,15 @@ void PulseTween::restore() {
 }
 
 void PulseTween::remove() {
+    if (removed_) return;
+    removed_ = true;
     restore();
     world().destroy(*this);
+}
+
+void PulseTween::removeFrom(Object* o) {
+    if (!o) return;
+    for (PulseTween* t : o->getComponents<PulseTween>()) t->remove();
 }
 
 }  // namespace ds

@@ -14,6 +14,9 @@ class PulseTween : public Behaviour {
 
     // Restores the scale and destroys this component.
     void remove();
+    // Removes every pulse of an object. Harmless when it has none left (already removed, this
+    // frame or before) and when the object is null.
+    static void removeFrom(Object* o);
 
     void onEnable() override;
     void onDisable() override { restore(); }
@@ -25,6 +28,7 @@ private:
     Vec3 original_{1};
     float phase_ = 0;
     bool running_ = false;
+    bool removed_ = false;
 };
 
 }  // namespace ds

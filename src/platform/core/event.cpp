@@ -68,7 +68,7 @@ void Event::invoke() const {
             log::error("{}: no method \"{}\" to call", o->path(), b.method);
             continue;
         }
-        o->world().guarded(*c, m->name.c_str(), [&] { m->call(*c, b.arg); });
+        o->world().guarded(*c, m->name.c_str(), [&, c = c, m = m] { m->call(*c, b.arg); });
     }
     // Copy: a handler may add or remove handlers.
     auto handlers = runtime_;

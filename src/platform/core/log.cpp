@@ -14,6 +14,7 @@ struct State {
     std::vector<std::string> kept;
     bool echo = true;
     Level level = Level::Debug;
+    Level console = Level::Info;
 
     State() {
         logger = std::make_shared<spdlog::logger>("dayshift", std::make_shared<spdlog::sinks::stdout_sink_st>());
@@ -45,12 +46,13 @@ void write(Level level, std::string_view text) {
     if (level < s.level) return;
     if (s.kept.size() >= kMaxKeptLines) s.kept.erase(s.kept.begin(), s.kept.begin() + kMaxKeptLines / 2);
     s.kept.emplace_back(text);
-    if (s.echo) s.logger->log(toSpd(level), "{}", text);
+    if (s.echo && level >= s.console) s.logger->log(toSpd(level), "{}", text);
 }
 
 const std::vector<std::string>& linesSinceMark() { return state().kept; }
 void mark() { state().kept.clear(); }
 void setEcho(bool on) { state().echo = on; }
 void setLevel(Level level) { state().level = level; }
+void setConsoleLevel(Level level) { state().console = level; }
 
 }  // namespace ds::log

@@ -33,5 +33,7 @@ inline constexpr std::size_t kMaxKeptLines = 200000;
 void setEcho(bool on);
 // Lowest level that is printed and captured.
 void setLevel(Level level);
+// Lowest level that is printed (default Info); capture still follows setLevel. The app's -q and -v.
+void setConsoleLevel(Level level);
 
 }  // namespace ds::log

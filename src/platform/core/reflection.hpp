@@ -74,11 +74,19 @@ struct MethodInfo {
     std::function<void(Component&, const Value&)> call;
 };
 
+// What a class's own check found wrong with a component as a scene built it.
+struct FieldFault {
+    std::string field;
+    std::string message;
+};
+using ComponentCheck = std::function<void(const Component&, std::vector<FieldFault>&)>;
+
 struct ClassDesc {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;  // null when scenes may not add it
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<ComponentCheck> checks;  // run by the scene checker on every built component
     std::map<std::string, std::size_t, std::less<>> fieldIndex, methodIndex;
 
     const FieldInfo* findField(std::string_view n) const;
@@ -297,6 +305,17 @@ public:
         const ClassDesc& b = Registry::get().require(B::kClassName);
         for (const auto& f : b.fields) addField(f);
         for (const auto& m : b.methods) addMethod(m);
+        d_.checks.insert(d_.checks.end(), b.checks.begin(), b.checks.end());
+        return *this;
+    }
+
+    // A check of the values a scene gave the component, beyond their types (a list that must
+    // match something else, say). The scene checker runs it on the built scene and reports each
+    // fault with the file, the object and the field.
+    ClassInfo& check(std::function<void(const T&, std::vector<FieldFault>&)> f) {
+        d_.checks.push_back([f = std::move(f)](const Component& c, std::vector<FieldFault>& out) {
+            f(static_cast<const T&>(c), out);
+        });
         return *this;
     }
 

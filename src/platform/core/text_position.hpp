@@ -1,5 +1,6 @@
 #pragma once
 // "line L, column C" (both from 1) of a byte offset, for messages about files people edit.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ inline std::string lineColumn(std::string_view text, std::size_t byte) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// A path named inside a game file (a prefab, a cutscene) must stay inside the asset folder: no
+// absolute path, no "..", so a modded scene cannot make the game read a file elsewhere.
+inline bool staysInsideAssets(const std::filesystem::path& rel) {
+    if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return false;
+    for (const auto& part : rel)
+        if (part == "..") return false;
+    return true;
 }
 
 }  // namespace ds

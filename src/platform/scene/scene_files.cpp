@@ -1,5 +1,7 @@
 #include "platform/scene/scene_files.hpp"
 
+#include "platform/core/detail/bounded_json.hpp"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -66,8 +68,19 @@ struct SceneFiles::Impl {
     std::map<fs::path, std::shared_ptr<json>> cache;  // parsed files; pointers stay valid while building
 };
 
-SceneFiles::SceneFiles(fs::path assetsDir) : assets_(std::move(assetsDir)), impl_(std::make_unique<Impl>()) {}
-SceneFiles::~SceneFiles() = default;
+namespace {
+SceneFiles* gCurrentFiles = nullptr;
+}  // namespace
+
+SceneFiles::SceneFiles(fs::path assetsDir) : assets_(std::move(assetsDir)), impl_(std::make_unique<Impl>()) {
+    previous_ = gCurrentFiles;
+    gCurrentFiles = this;
+}
+SceneFiles::~SceneFiles() {
+    if (gCurrentFiles == this) gCurrentFiles = previous_;
+}
+
+SceneFiles* SceneFiles::current() { return gCurrentFiles; }
 
 fs::path SceneFiles::resolve(const fs::path& relative) const { return relative.is_absolute() ? relative : assets_ / relative; }
 
@@ -94,15 +107,12 @@ public:
         ss << in.rdbuf();
         std::string text = ss.str();
         try {
-            auto j = std::make_shared<json>(json::parse(text));
+            auto j = std::make_shared<json>(detail::parseBoundedJson(text));
             cache_[path] = j;
             return j;
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            auto p = what.find("parse error at ");
-            auto colon = what.find(": ", p == std::string::npos ? 0 : p);
-            std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-            errors.push_back({shown, "", "", "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " + detail});
+        } catch (const detail::BoundedJsonError& e) {
+            errors.push_back({shown, "", "", e.where.empty() ? "not valid JSON: " + e.detail
+                                                             : "not valid JSON at " + e.where + ": " + e.detail});
             return nullptr;
         }
     }
@@ -278,6 +288,10 @@ private:
 
     Object* instantiate(const std::string& rel, Transform* parent, const std::string& fromFile, const std::string& where,
                         const json* instanceNode = nullptr, Object* outerBase = nullptr) {
+        if (!staysInsideAssets(rel)) {
+            errors.push_back({fromFile, where, "prefab", "prefab " + rel + ": a path inside the asset folder, without \"..\""});
+            return nullptr;
+        }
         const fs::path path = assets_ / rel;
         if (std::find(stack_.begin(), stack_.end(), rel) != stack_.end()) {
             errors.push_back({fromFile, where, "prefab", "prefab " + rel + " contains itself"});
@@ -297,10 +311,18 @@ private:
             errors.push_back({rel, "", "", "the prefab's object needs a \"name\""});
             return nullptr;
         }
+        for (auto& [k, v] : doc->items())
+            if (k != "object" && k != "scenePaths") errors.push_back({rel, "", "", "unknown key \"" + k + "\""});
+        bool scenePaths = false;
+        if (doc->contains("scenePaths")) {
+            if ((*doc)["scenePaths"].is_boolean()) scenePaths = (*doc)["scenePaths"].get<bool>();
+            else errors.push_back({rel, "", "scenePaths", "expected true or false"});
+        }
         stack_.push_back(rel);
         Object& o = w_.createObject(root["name"].get<std::string>(), parent);
         checkKeys(root, kObjectKeys, rel, root["name"].get<std::string>());
-        fillObject(root, o, &o, rel);
+        // A piece of one scene kept in a file of its own names objects by the scene's paths.
+        fillObject(root, o, scenePaths ? nullptr : &o, rel);
         stack_.pop_back();
         if (instanceNode) {
             // The instance's own keys are the scene's: its paths are the scene's (or the outer prefab's).
@@ -564,11 +586,28 @@ std::vector<SceneError> SceneFiles::build(World& w, const fs::path& file) {
     return b.errors;
 }
 
+namespace {
+
+// The classes' own checks of the values a scene gave their components.
+void runComponentChecks(Object& o, const std::string& file, std::vector<SceneError>& errors) {
+    for (const auto& c : o.components()) {
+        const ClassDesc& d = c->classDesc();
+        std::vector<FieldFault> faults;
+        for (const ComponentCheck& check : d.checks) check(*c, faults);
+        for (FieldFault& f : faults) errors.push_back({file, o.path(), d.name + "." + f.field, std::move(f.message)});
+    }
+    for (Transform* child : o.transform().children()) runComponentChecks(child->object(), file, errors);
+}
+
+}  // namespace
+
 std::vector<SceneError> SceneFiles::check(const fs::path& file) {
     World scratch;
     scratch.makeInert();
     Builder b(scratch, impl_->cache, assets_);
     b.buildScene(resolve(file), file.generic_string());
+    if (b.errors.empty())
+        for (Object* root : scratch.roots()) runComponentChecks(*root, file.generic_string(), b.errors);
     return b.errors;
 }
 
@@ -597,9 +636,9 @@ std::vector<SceneError> SceneFiles::registerBuildList(World& w) {
     const std::string text = ss.str();
     json doc;
     try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return {{shown, "", "", "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0)}};
+        doc = detail::parseBoundedJson(text);
+    } catch (const detail::BoundedJsonError& e) {
+        return {{shown, "", "", e.where.empty() ? "not valid JSON: " + e.detail : "not valid JSON at " + e.where}};
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         return {{shown, "", "", "the build list is { \"scenes\": [ { \"name\": ..., \"file\": ... } ] }"}};

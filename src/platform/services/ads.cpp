@@ -1,5 +1,9 @@
 #include "platform/services/ads.hpp"
 
+#include <sstream>
+
+#include "platform/core/detail/bounded_json.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -316,11 +320,13 @@ bool AdServices::loadFillFile(const std::filesystem::path& file) {
         log::error("ads: {} cannot be read; every network stays as it was", file.string());
         return false;
     }
+    std::stringstream text;
+    text << in.rdbuf();
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        log::error("ads: {}: {}; every network stays as it was", file.string(), e.what());
+        j = detail::parseBoundedJson(text.str());
+    } catch (const detail::BoundedJsonError& e) {
+        log::error("ads: {}: parse error: {}; every network stays as it was", file.string(), e.what());
         return false;
     }
     if (!j.is_object() || !j.contains("fill") || !j["fill"].is_object()) {
@@ -352,9 +358,26 @@ void AdServices::showCard(AdNetwork n, std::string kind, std::string unit) {
     c.title = fmt::format("{} {}", kNetworkTitles[static_cast<int>(n)], kind);
     c.kind = kind;
     c.unit = unit;
+    c.countdown = adCardCountdown(kind);
     card_ = std::move(c);
     record(n, kind, unit);
     notify(n, kind, AdEventType::Opening, unit);
+}
+
+float adCardCountdown(std::string_view kind) {
+    if (kind == "interstitial") return 3.f;
+    return 5.f;  // rewarded and incentivised videos, video placements
+}
+
+void AdServices::input(World& w) {
+    if (card_ && card_->countdown > 0) card_->countdown = std::max(0.f, card_->countdown - w.time().unscaledDeltaTime);
+    deliverEvents();
+}
+
+bool AdServices::pressClose() {
+    if (!card_ || !card_->closable()) return false;
+    closeCard();
+    return true;
 }
 
 void AdServices::closeCard() {

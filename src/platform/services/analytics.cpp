@@ -45,7 +45,7 @@ Analytics::Analytics() : Analytics(Options{}) {}
 Analytics::Analytics(Options options)
     : dataDir_(std::move(options.dataDir)), propertyId_(std::move(options.propertyId)),
       maxQueued_(options.maxQueued ? options.maxQueued : 1) {
-    if (propertyId_.empty()) log::info("analytics: no property identifier set; views are queued without one");
+    if (propertyId_.empty()) log::debug("analytics: no property identifier set; views are queued without one");
     if (!dataDir_.empty()) loadQueue();
 }
 

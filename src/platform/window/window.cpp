@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -188,6 +189,19 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(fmt::format("window: no display to open a window on ({})", SDL_GetError()));
     impl->videoStarted = true;
+    // When DISPLAY names a server that does not answer, SDL quietly takes its off-screen driver
+    // and the game would run unseen. Those drivers are only for whoever asks for them by name.
+    if (const char* drv = SDL_GetCurrentVideoDriver(); drv && (std::string_view(drv) == "offscreen" || std::string_view(drv) == "dummy")) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || std::string_view(asked).find(drv) == std::string_view::npos) {
+            const char* x = std::getenv("DISPLAY");
+            const char* wl = std::getenv("WAYLAND_DISPLAY");
+            std::string where = x && *x ? fmt::format("DISPLAY={}", x) : wl && *wl ? fmt::format("WAYLAND_DISPLAY={}", wl) : "no DISPLAY";
+            return fail(fmt::format("window: no display answered ({}); SDL offered only its {} driver, which shows nothing "
+                                    "(use --headless, or set SDL_VIDEODRIVER={} to draw off-screen on purpose)",
+                                    where, drv, drv));
+        }
+    }
 
     // Desktop GL first, then GLES. Antialiasing is the renderer's business (its own buffers).
     std::string firstWhy, why;

@@ -169,3 +169,22 @@ TEST(AnimTween, PulsesOnUnscaledTimeAndPutsTheScaleBackWhenRemoved) {
     frames(w, 1);
     EXPECT_EQ(b.transform().localScale(), Vec3(2));
 }
+
+TEST(AnimTween, RemovingATweenThatIsAlreadyGoneIsHarmless) {
+    World w;
+    Object& b = w.createObject("languageSelectbtn");
+    b.transform().setLocalScale({1.5f, 1.5f, 1.5f});
+    b.addComponent<PulseTween>();
+    frames(w, 10);
+    PulseTween::removeFrom(&b);
+    PulseTween::removeFrom(&b);  // the same frame: the component is still there, going
+    EXPECT_EQ(b.transform().localScale(), Vec3(1.5f));
+    frames(w, 1);
+    EXPECT_EQ(b.getComponent<PulseTween>(), nullptr);
+    PulseTween::removeFrom(&b);  // gone before
+    PulseTween::removeFrom(nullptr);
+    b.setActive(false);
+    b.setActive(true);
+    frames(w, 5);
+    EXPECT_EQ(b.transform().localScale(), Vec3(1.5f));
+}

@@ -132,10 +132,39 @@ TEST(SceneFiles, BuildsObjectsComponentsReferencesPrefabsAndBindings) {
     gCalls = nullptr;
 }
 
+TEST(SceneFiles, APieceOfASceneInItsOwnFileNamesObjectsByTheScenesPaths) {
+    Assets a;
+    // The group refers to an object before it and one after it in the scene, and to its own child.
+    a.write("prefabs/group.json", R"({ "scenePaths": true, "object": { "name": "Group", "children": [
+      { "name": "Gate", "components": [ { "class": "Door", "target": "Manager", "label": "Later/Sign",
+                                          "stops": ["Levels/Group/Gate"] } ] } ] } })");
+    a.write("scenes/s.json", R"({ "objects": [ { "name": "Manager" },
+      { "name": "Levels", "children": [ { "prefab": "prefabs/group.json" } ] },
+      { "name": "Later", "children": [ { "name": "Sign", "components": [ { "class": "Label", "text": "x" } ] } ] } ] })");
+    World w;
+    SceneFiles files(a.dir());
+    auto errors = files.build(w, "scenes/s.json");
+    for (auto& e : errors) ADD_FAILURE() << e.text();
+    Door* d = w.find("Levels/Group/Gate")->getComponent<Door>();
+    EXPECT_EQ(d->target->name(), "Manager");
+    EXPECT_EQ(d->label->object().path(), "Later/Sign");
+    ASSERT_EQ(d->stops.size(), 1u);
+    EXPECT_EQ(d->stops[0]->path(), "Levels/Group/Gate");
+
+    // A plain prefab still counts from its root, and a misspelt file key is an error.
+    a.write("prefabs/plain.json", R"({ "object": { "name": "P", "components": [ { "class": "Door", "target": "Manager" } ] } })");
+    a.write("prefabs/typo.json", R"({ "scenepaths": true, "object": { "name": "T" } })");
+    a.write("scenes/t.json", R"({ "objects": [ { "name": "Manager" }, { "prefab": "prefabs/plain.json" }, { "prefab": "prefabs/typo.json" } ] })");
+    errors = files.check("scenes/t.json");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].text(), "prefabs/typo.json: unknown key \"scenepaths\"");
+    EXPECT_EQ(errors[1].text(), "prefabs/plain.json: P: Door.target: no object at \"Manager\" inside the prefab");
+}
+
 TEST(SceneFiles, EveryKindOfFaultIsReportedWithFileObjectAndField) {
     struct Case {
         const char* name;
-        const char* scene;
+        std::string scene;
         const char* error;
     };
     const Case cases[] = {
@@ -161,6 +190,14 @@ TEST(SceneFiles, EveryKindOfFaultIsReportedWithFileObjectAndField) {
         {"missing prefab", R"({"objects":[{"prefab":"prefabs/none.json"}]})", "prefabs/none.json: cannot read the file"},
         {"prefab in itself", R"({"objects":[{"prefab":"prefabs/loop.json"}]})",
          "prefabs/loop.json: Loop: prefab: prefab prefabs/loop.json contains itself"},
+        {"prefab outside the assets", R"({"objects":[{"prefab":"../../etc/passwd"}]})",
+         "scenes/s.json: prefab: prefab ../../etc/passwd: a path inside the asset folder, without \"..\""},
+        {"prefab by absolute path", R"({"objects":[{"prefab":"/etc/passwd"}]})",
+         "scenes/s.json: prefab: prefab /etc/passwd: a path inside the asset folder, without \"..\""},
+        {"nested past the limit", "{\"objects\":" + std::string(80, '[') + std::string(80, ']') + "}",
+         "scenes/s.json: not valid JSON: nested deeper than 64 levels"},
+        {"number out of range", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})",
+         "scenes/s.json: not valid JSON: a number out of range (number overflow parsing '1e999')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
