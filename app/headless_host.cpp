@@ -98,6 +98,28 @@ std::map<std::string, int, std::less<>> HeadlessHost::adCalls() const { return A
 
 std::vector<std::string> HeadlessHost::openedAddresses() const { return ds::UrlOpener::openedSinceMark(); }
 
+std::vector<std::string> HeadlessHost::adShows() const {
+    std::vector<std::string> out;
+    if (auto* ads = ds::AdServices::current())
+        for (const auto& s : ads->showsSinceMark()) out.push_back(std::string(ds::adNetworkName(s.network)) + " " + s.kind);
+    return out;
+}
+
+std::string HeadlessHost::adCard() const {
+    auto* ads = ds::AdServices::current();
+    if (!ads || !ads->card()) return {};
+    return std::string(ds::adNetworkName(ads->card()->network)) + " " + ads->card()->kind;
+}
+
+std::string HeadlessHost::closeAdCard() {
+    auto* ads = ds::AdServices::current();
+    if (!ads) return "no advert networks in this build";
+    if (!ads->card()) return "no advert card is up";
+    if (!ads->card()->closable()) return fmt::format("the advert card is still counting down ({:.1f} s left)", ads->card()->countdown);
+    ads->pressClose();
+    return {};
+}
+
 void WindowHost::runFrame(ds::World&) {
     window_.frame(ds::kAutomationFrameTime);
     releaseTap();

@@ -37,6 +37,9 @@ public:
     std::vector<std::string> screenViews() const override;
     std::map<std::string, int, std::less<>> adCalls() const override;
     std::vector<std::string> openedAddresses() const override;
+    std::vector<std::string> adShows() const override;
+    std::string adCard() const override;
+    std::string closeAdCard() override;
 
 protected:
     // The release of a tap, after the frame that saw its press.

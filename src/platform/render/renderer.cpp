@@ -1007,7 +1007,16 @@ struct Renderer::Impl {
         const float b = 64 * s;
         const Rect close{{box.max().x - b - 13 * s, box.min.y + 13 * s}, {b, b}};
         rect(close, Vec4(0, 0, 0, 0.35f));
-        text("X", close, 36 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+        if (card->closable()) {
+            text("X", close, 36 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+        } else {
+            // The seconds left where the close mark will be, and a bar running out along the bottom.
+            text(fmt::format("{}", static_cast<int>(std::ceil(card->countdown))), close, 32 * s, TextAlignment::MiddleCenter,
+                 Vec4(1, 1, 1, 1));
+            const float total = adCardCountdown(card->kind);
+            const float left = total > 0 ? std::clamp(card->countdown / total, 0.f, 1.f) : 0.f;
+            rect({{box.min.x, box.max().y - 8 * s}, {size.x * left, 8 * s}}, Vec4(0.16f, 0.45f, 0.85f, 1));
+        }
         closeButton = close;
     }
 

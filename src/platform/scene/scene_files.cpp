@@ -68,8 +68,19 @@ struct SceneFiles::Impl {
     std::map<fs::path, std::shared_ptr<json>> cache;  // parsed files; pointers stay valid while building
 };
 
-SceneFiles::SceneFiles(fs::path assetsDir) : assets_(std::move(assetsDir)), impl_(std::make_unique<Impl>()) {}
-SceneFiles::~SceneFiles() = default;
+namespace {
+SceneFiles* gCurrentFiles = nullptr;
+}  // namespace
+
+SceneFiles::SceneFiles(fs::path assetsDir) : assets_(std::move(assetsDir)), impl_(std::make_unique<Impl>()) {
+    previous_ = gCurrentFiles;
+    gCurrentFiles = this;
+}
+SceneFiles::~SceneFiles() {
+    if (gCurrentFiles == this) gCurrentFiles = previous_;
+}
+
+SceneFiles* SceneFiles::current() { return gCurrentFiles; }
 
 fs::path SceneFiles::resolve(const fs::path& relative) const { return relative.is_absolute() ? relative : assets_ / relative; }
 

@@ -43,6 +43,11 @@ class SceneFiles {
 public:
     explicit SceneFiles(std::filesystem::path assetsDir);
     ~SceneFiles();
+    SceneFiles(const SceneFiles&) = delete;
+    SceneFiles& operator=(const SceneFiles&) = delete;
+
+    // The files the game runs on (the last made that is still alive), or null.
+    static SceneFiles* current();
 
     const std::filesystem::path& assetsDir() const { return assets_; }
 
@@ -72,6 +77,7 @@ private:
     std::vector<SceneEntryInfo> list_;
     std::vector<SceneError> lastLoadErrors_;
     std::unique_ptr<Impl> impl_;
+    SceneFiles* previous_ = nullptr;
 };
 
 }  // namespace ds
