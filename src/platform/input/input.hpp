@@ -85,6 +85,12 @@ public:
     void injectPadButton(PadButton b, bool down);
     // Raw value; the dead zone is applied when read.
     void injectPadAxis(PadAxis a, float value);
+    // The middle button (it presses no on-screen control; cameras read it).
+    void injectMiddleButton(bool down);
+    // Movement of a locked (relative) mouse, in pixels; an unlocked mouse moves by injectMouseMove.
+    void injectMouseDelta(Vec2 delta);
+    // Whether the device has a touch screen (a phone, a tablet, a touch monitor).
+    void setTouchDevice(bool on) { touchDevice_ = on; }
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
     // Drops everything held (the window lost focus).
     void releaseAll();
@@ -115,6 +121,13 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     Vec2 mousePosition() const { return mouse_; }
     bool mouseHeld() const { return mouseHeld_; }
+    bool middleHeld() const { return middleHeld_; }
+    // How far the mouse moved this frame, in pixels (x right, y down).
+    Vec2 mouseDelta() const { return mouseDelta_; }
+    bool touchDevice() const { return touchDevice_; }
+    // Cursor lock: the window hides the cursor and keeps it in place, reporting motion only.
+    void setCursorLocked(bool on) { cursorLocked_ = on; }
+    bool cursorLocked() const { return cursorLocked_; }
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
     Vec2 screenSize() const { return screen_; }
     // Every pointer held now with its position (touches and the mouse button).
@@ -126,7 +139,7 @@ private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     static std::size_t pidx(PadButton b) { return static_cast<std::size_t>(b); }
     struct Raw {
-        enum Kind { KeyEv, TouchEv, MouseMove, MouseButton, PadButtonEv, PadAxisEv } kind;
+        enum Kind { KeyEv, TouchEv, MouseMove, MouseButton, MiddleButton, MouseDelta, PadButtonEv, PadAxisEv } kind;
         Key key{};
         bool down = false;
         int id = 0;
@@ -143,6 +156,10 @@ private:
     std::vector<PointerEvent> pointerEvents_;
     Vec2 mouse_{0};
     bool mouseHeld_ = false;
+    bool middleHeld_ = false;
+    Vec2 mouseDelta_{0};
+    bool touchDevice_ = false;
+    bool cursorLocked_ = false;
     Vec2 screen_{1280, 720};
     bool padHeld_[static_cast<std::size_t>(PadButton::Count)] = {};
     bool padPressed_[static_cast<std::size_t>(PadButton::Count)] = {};
