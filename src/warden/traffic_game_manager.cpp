@@ -1,5 +1,7 @@
 #include "warden/traffic_game_manager.hpp"
 
+#include "platform/ui/gameplay_pause.hpp"
+
 #include <cmath>
 #include <random>
 
@@ -48,9 +50,17 @@ void TrafficGameManager::awake() {
 
 void TrafficGameManager::onDestroy() {
     if (instance_.get() == this) instance_.reset();
+    ds::GameplayPause::withdraw(*this);
 }
 
 void TrafficGameManager::start() {
+    // Leaving the window, or the back key with nothing on screen taking it, pauses the level, but
+    // never over a panel that already stopped it or ends it.
+    ds::GameplayPause::offer(*this, [this] { Pause(); }, [this] {
+        for (const auto& p : {PausePanel, GameWinPanel, GameFailedPanel, ExtraTimePanel, TaskCompeletPanel, CustomizationPanel})
+            if (p && p->activeInScene()) return false;
+        return world().timeScale() >= 0.5f;
+    });
     for (const char* k : {"ShirtsOwned0", "ShirtsOwned1", "PentsOwned0", "PentsOwned1", "TieOwned0", "ShoesOwned0"})
         setInt(k, 1);
     o = 0;
@@ -489,6 +499,14 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .field("aik", &T::aik)
         .field("du", &T::du)
         .field("teen", &T::teen)
+        .field("lift", &T::lift)
+        .field("LiftBtn", &T::LiftBtn)
+        .field("ParkCar1", &T::ParkCar1)
+        .field("ParkCar2", &T::ParkCar2)
+        .field("next1", &T::next1)
+        .field("next2", &T::next2)
+        .field("point2", &T::point2)
+        .field("Spikes", &T::Spikes)
         .method("Timer_Stop", &T::Timer_Stop)
         .method("Timer_Start", &T::Timer_Start)
         .method("GB", &T::GB)

@@ -46,7 +46,7 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
     const std::string expectWords =
         "active, inactive, text, store, nostore, field, at, scene, timescale, volume, log, nolog, view, "
         "noview, "
-        "adcall, url";
+        "adcall, adshown, card, url";
     const std::vector<Case> cases = {
         {"jump 3", "unknown command \"jump\""},
         {"press", "wrong number of arguments (usage: press REF)"},
@@ -61,7 +61,9 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
         {"touch 1 down 10", "wrong number of arguments (usage: touch ID down|move|up X Y)"},
         {"touch one down 1 2", "\"one\" is not a whole number"},
         {"key ArrowLeft down",
-         "unknown key \"ArrowLeft\" (Escape, Left, Right, Up, Down, Q, LeftShift, Space, W, A, S, D)"},
+         "unknown key \"ArrowLeft\" (Escape, Left, Right, Up, Down, Q, E, LeftShift, Space, W, A, S, D, Return, F11, Tab, "
+         "C, F, G, H, I, P, R, X, Y, N, PadA, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder, "
+         "PadLeftStick, PadRightStick, PadDPadUp, PadDPadDown, PadDPadLeft, PadDPadRight)"},
         {"key Space pressed", "unknown key state \"pressed\" (down, up)"},
         {"store put k 1", "unknown store word \"put\" (set, setf, del)"},
         {"store set k 1.5", "\"1.5\" is not a whole number"},
