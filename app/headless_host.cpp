@@ -1,8 +1,12 @@
 #include "headless_host.hpp"
 
+#include <fmt/format.h>
+
 #include "ads/adds_calling.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/reachability.hpp"
@@ -14,6 +18,35 @@
 std::string HeadlessHost::press(ds::Object& target) {
     if (auto* es = ds::EventSystem::current()) return es->press(target);
     return AutomationHost::press(target);
+}
+
+void HeadlessHost::runFrame(ds::World& world) {
+    AutomationHost::runFrame(world);
+    releaseTap();
+}
+
+void HeadlessHost::releaseTap() {
+    if (!tapUp_) return;
+    input_.injectMouseButton(false, *tapUp_);
+    tapUp_.reset();
+}
+
+std::string HeadlessHost::tap(ds::Object& target) {
+    ds::Camera* cam = ds::Camera::main();
+    if (!cam) return "no main camera to tap through";
+    // Aim at the middle of what can be hit: the object's collider, else its origin.
+    ds::Vec3 aim = target.transform().position();
+    if (auto* c = target.getComponentInChildren<ds::Collider>(); c && c->inPhysics()) aim = c->bounds().center;
+    const ds::Vec3 p = cam->worldToScreenPoint(aim);
+    const ds::Vec2 screen = input_.screenSize();
+    if (p.z <= 0) return target.path() + " is behind the main camera";
+    if (p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y)
+        return fmt::format("{} is off the screen (at {:.0f}, {:.0f})", target.path(), p.x, p.y);
+    const ds::Vec2 at{p.x, p.y};
+    input_.injectMouseMove(at);
+    input_.injectMouseButton(true, at);
+    tapUp_ = at;
+    return "";
 }
 
 std::string HeadlessHost::touch(int id, ds::TouchPhase phase, float x, float y) {
@@ -65,6 +98,31 @@ std::map<std::string, int, std::less<>> HeadlessHost::adCalls() const { return A
 
 std::vector<std::string> HeadlessHost::openedAddresses() const { return ds::UrlOpener::openedSinceMark(); }
 
-void WindowHost::runFrame(ds::World&) { window_.frame(ds::kAutomationFrameTime); }
+std::vector<std::string> HeadlessHost::adShows() const {
+    std::vector<std::string> out;
+    if (auto* ads = ds::AdServices::current())
+        for (const auto& s : ads->showsSinceMark()) out.push_back(std::string(ds::adNetworkName(s.network)) + " " + s.kind);
+    return out;
+}
+
+std::string HeadlessHost::adCard() const {
+    auto* ads = ds::AdServices::current();
+    if (!ads || !ads->card()) return {};
+    return std::string(ds::adNetworkName(ads->card()->network)) + " " + ads->card()->kind;
+}
+
+std::string HeadlessHost::closeAdCard() {
+    auto* ads = ds::AdServices::current();
+    if (!ads) return "no advert networks in this build";
+    if (!ads->card()) return "no advert card is up";
+    if (!ads->card()->closable()) return fmt::format("the advert card is still counting down ({:.1f} s left)", ads->card()->countdown);
+    ads->pressClose();
+    return {};
+}
+
+void WindowHost::runFrame(ds::World&) {
+    window_.frame(ds::kAutomationFrameTime);
+    releaseTap();
+}
 
 std::string WindowHost::screenshot(const std::string& path) { return window_.screenshot(path); }

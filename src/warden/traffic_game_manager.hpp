@@ -108,6 +108,15 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Handle<ds::Object> aik;
     ds::Handle<ds::Object> du;
     ds::Handle<ds::Object> teen;
+    // The tow lifter's level and the road spikes
+    ds::Handle<ds::Object> lift;  // the lifter's arm: an animator with the flags "Up" and "Down"
+    ds::Handle<ds::Object> LiftBtn;
+    ds::Handle<ds::Object> ParkCar1;
+    ds::Handle<ds::Object> ParkCar2;
+    ds::Handle<ds::Object> next1;   // holds car 1's drop-off zone
+    ds::Handle<ds::Object> next2;   // holds car 2's drop-off zone
+    ds::Handle<ds::Object> point2;  // holds car 2's pick-up zone
+    ds::Handle<ds::Object> Spikes;  // the spike strip, off until the spikes button is pressed
 
     // The wardrobe booth: price of item n at index n of each list; the item tapped last
     ds::Handle<ds::Object> NotEnoughCashPanel;

@@ -8,12 +8,14 @@
 #include <functional>
 
 #include "platform/anim/cutscene.hpp"
+#include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/scene/scene_files.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/reachability.hpp"
 #include "platform/services/settings_store.hpp"
+#include "platform/ui/event_system.hpp"
 #include "platform/ui/text.hpp"
 #include "warden/traffic_game_manager.hpp"
 
@@ -33,6 +35,8 @@ public:
         store->setInt("TCurentLevel", level);
         if (before) before(*store);
         world = std::make_unique<World>();
+        world->addSystem(std::make_unique<Input>());
+        world->addSystem(std::make_unique<EventSystem>(*world));  // after Input, as in the game
         world->addSystem(std::make_unique<StoreSystem>(*store));
         world->addSystem(std::make_unique<Analytics>());
         world->addSystem(std::make_unique<PhysicsWorld>());

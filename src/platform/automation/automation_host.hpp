@@ -57,6 +57,13 @@ public:
     virtual std::vector<std::string> screenViews() const { return {}; }
     virtual std::map<std::string, int, std::less<>> adCalls() const { return {}; }  // facade call -> count
     virtual std::vector<std::string> openedAddresses() const { return {}; }
+    // Adverts shown since the last mark, as "NETWORK KIND" ("primary interstitial", "video video",
+    // "primary native banner"), oldest first.
+    virtual std::vector<std::string> adShows() const { return {}; }
+    // The full-screen advert up now as "NETWORK KIND", empty when none.
+    virtual std::string adCard() const { return {}; }
+    // Its close mark; empty when it closed, else why not (none up, still counting down).
+    virtual std::string closeAdCard() { return "no advert networks in this build"; }
 
     // Empty on success. Headless builds log that they skipped it and succeed.
     virtual std::string screenshot(const std::string& path);

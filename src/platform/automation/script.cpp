@@ -62,6 +62,7 @@ const std::vector<VerbInfo>& verbs() {
         {"net online", "net online", {}},
         {"net offline", "net offline", {}},
         {"ads", "ads NETWORK ready|empty", {S::Word, S::Fill}},
+        {"adclose", "adclose", {}},
         {"expect active", "expect active REF", {S::Ref}},
         {"expect inactive", "expect inactive REF", {S::Ref}},
         {"expect text", "expect text REF TEXT", {S::Ref, S::Word}},
@@ -77,6 +78,8 @@ const std::vector<VerbInfo>& verbs() {
         {"expect view", "expect view TEXT", {S::Word}},
         {"expect noview", "expect noview TEXT", {S::Word}},
         {"expect adcall", "expect adcall NAME [COUNT]", {S::Word, S::OptCount}},
+        {"expect adshown", "expect adshown \"NETWORK KIND\" [COUNT]", {S::Word, S::OptCount}},
+        {"expect card", "expect card \"NETWORK KIND\"|none", {S::Word}},
         {"expect url", "expect url ADDRESS", {S::Word}},
         {"screenshot", "screenshot FILE", {S::Word}},
     };

@@ -231,6 +231,8 @@ std::string doAds(Exec& x, const ScriptCommand& c) {
     return x.host.setAdFill(c.args[0], c.args[1] == "ready");
 }
 
+std::string doAdClose(Exec& x, const ScriptCommand&) { return x.host.closeAdCard(); }
+
 // --- game objects ----------------------------------------------------------------------------------
 
 std::string doCall(Exec& x, const ScriptCommand& c) {
@@ -533,6 +535,26 @@ std::string expectAdCall(Exec& x, const ScriptCommand& c) {
                        seen.empty() ? "none" : seen);
 }
 
+std::string expectAdShown(Exec& x, const ScriptCommand& c) {
+    const auto shown = x.host.adShows();
+    const int count = static_cast<int>(std::count(shown.begin(), shown.end(), c.args[0]));
+    int want = -1;
+    if (c.args.size() > 1) parseScriptInt(c.args[1], want);
+    if (want < 0 ? count > 0 : count == want) return "";
+    const std::string times =
+        want < 0 ? "at least once" : fmt::format("{} time{}", want, want == 1 ? "" : "s");
+    return fmt::format("expected advert \"{}\" shown {} since the mark, found {} (shown: {})", c.args[0], times, count,
+                       quotedList(shown));
+}
+
+std::string expectCard(Exec& x, const ScriptCommand& c) {
+    const std::string found = x.host.adCard();
+    const std::string want = c.args[0] == "none" ? "" : c.args[0];
+    if (found == want) return "";
+    return fmt::format("expected advert card {}, found {}", want.empty() ? "none" : "\"" + want + "\"",
+                       found.empty() ? "none" : "\"" + found + "\"");
+}
+
 std::string expectUrl(Exec& x, const ScriptCommand& c) {
     const auto opened = x.host.openedAddresses();
     if (std::find(opened.begin(), opened.end(), c.args[0]) != opened.end()) return "";
@@ -564,6 +586,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"net online", doNet},
         {"net offline", doNet},
         {"ads", doAds},
+        {"adclose", doAdClose},
         {"expect active", expectActive},
         {"expect inactive", expectActive},
         {"expect text", expectText},
@@ -579,6 +602,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"expect view", expectView},
         {"expect noview", expectView},
         {"expect adcall", expectAdCall},
+        {"expect adshown", expectAdShown},
+        {"expect card", expectCard},
         {"expect url", expectUrl},
         {"screenshot", doScreenshot},
     };

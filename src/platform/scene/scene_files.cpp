@@ -68,8 +68,19 @@ struct SceneFiles::Impl {
     std::map<fs::path, std::shared_ptr<json>> cache;  // parsed files; pointers stay valid while building
 };
 
-SceneFiles::SceneFiles(fs::path assetsDir) : assets_(std::move(assetsDir)), impl_(std::make_unique<Impl>()) {}
-SceneFiles::~SceneFiles() = default;
+namespace {
+SceneFiles* gCurrentFiles = nullptr;
+}  // namespace
+
+SceneFiles::SceneFiles(fs::path assetsDir) : assets_(std::move(assetsDir)), impl_(std::make_unique<Impl>()) {
+    previous_ = gCurrentFiles;
+    gCurrentFiles = this;
+}
+SceneFiles::~SceneFiles() {
+    if (gCurrentFiles == this) gCurrentFiles = previous_;
+}
+
+SceneFiles* SceneFiles::current() { return gCurrentFiles; }
 
 fs::path SceneFiles::resolve(const fs::path& relative) const { return relative.is_absolute() ? relative : assets_ / relative; }
 
@@ -378,8 +389,13 @@ private:
         return t ? &t->object() : nullptr;
     }
 
-    Object* resolvePath(const std::string& path, Object* base) {
-        if (base) return relative(*base, path);
+    Object* resolvePath(const std::string& rawPath, Object* base) {
+        // "/Name/..." names an object of the scene from its roots, even inside a prefab (a HUD
+        // prefab's buttons calling the scene's level controller).
+        const bool fromScene = !rawPath.empty() && rawPath[0] == '/';
+        const std::string path = fromScene ? rawPath.substr(1) : rawPath;
+        if (base && !fromScene) return relative(*base, path);
+        if (path.empty()) return nullptr;
         auto slash = path.find('/');
         std::string first = path.substr(0, slash);
         for (Object* r : w_.activeScene().roots()) {

@@ -15,7 +15,9 @@
 // [r,g,b(,a)] or "#rrggbb(aa)", references as a path string (or {"ref": path}, or null), lists as
 // arrays, bindings as { "target": path, "method": "Next", "class": "Optional", "arg": value }.
 // Paths in a scene file start at a root of the scene ("Levels/Level3/CarStop"); paths inside a
-// prefab start at the prefab's root ("." is the root itself), unless the prefab says "scenePaths".
+// prefab start at the prefab's root ("." is the root itself), unless the prefab says "scenePaths";
+// a path that begins with "/" starts at the scene's roots wherever it is written ("/GameManager":
+// a HUD prefab's buttons bound to the scene's level controller).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,6 +45,11 @@ class SceneFiles {
 public:
     explicit SceneFiles(std::filesystem::path assetsDir);
     ~SceneFiles();
+    SceneFiles(const SceneFiles&) = delete;
+    SceneFiles& operator=(const SceneFiles&) = delete;
+
+    // The files the game runs on (the last made that is still alive), or null.
+    static SceneFiles* current();
 
     const std::filesystem::path& assetsDir() const { return assets_; }
 
@@ -72,6 +79,7 @@ private:
     std::vector<SceneEntryInfo> list_;
     std::vector<SceneError> lastLoadErrors_;
     std::unique_ptr<Impl> impl_;
+    SceneFiles* previous_ = nullptr;
 };
 
 }  // namespace ds

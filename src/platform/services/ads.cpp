@@ -358,9 +358,26 @@ void AdServices::showCard(AdNetwork n, std::string kind, std::string unit) {
     c.title = fmt::format("{} {}", kNetworkTitles[static_cast<int>(n)], kind);
     c.kind = kind;
     c.unit = unit;
+    c.countdown = adCardCountdown(kind);
     card_ = std::move(c);
     record(n, kind, unit);
     notify(n, kind, AdEventType::Opening, unit);
+}
+
+float adCardCountdown(std::string_view kind) {
+    if (kind == "interstitial") return 3.f;
+    return 5.f;  // rewarded and incentivised videos, video placements
+}
+
+void AdServices::input(World& w) {
+    if (card_ && card_->countdown > 0) card_->countdown = std::max(0.f, card_->countdown - w.time().unscaledDeltaTime);
+    deliverEvents();
+}
+
+bool AdServices::pressClose() {
+    if (!card_ || !card_->closable()) return false;
+    closeCard();
+    return true;
 }
 
 void AdServices::closeCard() {

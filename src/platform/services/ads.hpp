@@ -34,13 +34,19 @@ enum class BannerSize { Smart, Standard, Custom };
 enum class AdPosition { Top, Bottom, Center, TopLeft, TopRight, BottomLeft, BottomRight, MiddleLeft, MiddleRight };
 const char* adPositionName(AdPosition p);
 
-// What the window build draws: a full-screen advert with a close button.
+// What the window build draws: a full-screen advert with a countdown, then a close mark. The
+// countdown runs on unscaled time (a paused game still counts it down); nothing in the game waits
+// for it.
 struct AdCard {
     AdNetwork network = AdNetwork::Primary;
     std::string kind;   // "interstitial", "rewarded video", "incentivised interstitial", "video"
     std::string title;  // "Primary network interstitial"
     std::string unit;   // unit identifier or placement name
+    float countdown = 0;  // seconds left before the close mark takes a press
+    bool closable() const { return countdown <= 0; }
 };
+// Seconds a card counts down before it can be closed: interstitials are short, videos longer.
+float adCardCountdown(std::string_view kind);
 
 struct Banner {
     AdNetwork network = AdNetwork::Primary;
@@ -198,7 +204,9 @@ public:
 
     // --- what shows ------------------------------------------------------------------------------
     const std::optional<AdCard>& card() const { return card_; }
-    // The close button of the card (a Closed notification follows).
+    // The close mark of the card, once its countdown is over; false (the card stays) before.
+    bool pressClose();
+    // Takes the card down at once, countdown or not (a Closed notification follows).
     void closeCard();
     const std::vector<Banner>& banners() const { return banners_; }
 
@@ -211,7 +219,8 @@ public:
     void removeListener(int id);
     // Delivers what is queued (also done at the start of every frame).
     void deliverEvents();
-    void input(World&) override { deliverEvents(); }
+    // Counts the card down by the frame's unscaled time and delivers what is queued.
+    void input(World& w) override;
 
 private:
     friend class PrimaryAdNetwork;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ class DirLock {
     std::string acquire(const fs::path& dir) {
         const fs::path path = dir / kLockName;
         // CLOEXEC: a program the game starts must not keep the folder locked after we exit.
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return fmt::format("cannot open lock file {}: {}", path.string(), std::strerror(errno));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
@@ -512,7 +513,15 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir, Open
     const fs::path& file = impl->file;
 
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
+    // The player's progress is nobody else's: a folder we create is the user's alone (0700), and
+    // so are the store's files (0600; SQLite gives its -wal and -shm the database's mode). A
+    // folder that already exists keeps the mode its owner gave it.
+    if (!fs::exists(dataDir, ec)) {
+        if (dataDir.has_parent_path()) fs::create_directories(dataDir.parent_path(), ec);
+        if (!ec && ::mkdir(dataDir.c_str(), 0700) != 0 && errno != EEXIST)
+            ec = std::error_code(errno, std::generic_category());
+    }
+    if (!ec && !fs::is_directory(dataDir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) return refuse(fmt::format("cannot create data folder {}: {}", dataDir.string(), ec.message()));
     if (std::string message = impl->lock.acquire(dataDir); !message.empty())
         return refuse(std::move(message));
@@ -535,6 +544,12 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir, Open
                   moved.string());
     }
 
+    // A new store file starts empty and private; SQLite takes an empty file as a new database.
+    auto createPrivate = [&] {
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    };
+    createPrivate();
     std::optional<OpenProblem> problem = impl->openDb();
     if (problem && problem->damaged) {
         impl->closeDb();
@@ -545,6 +560,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir, Open
                                       file.string(), problem->what, ec.message()));
         log::warn("settings: {} is damaged ({}); moved it to {} and starting from defaults", file.string(),
                   problem->what, moved.string());
+        createPrivate();
         problem = impl->openDb();
     }
     if (problem) return refuse(fmt::format("cannot open settings file {}: {}", file.string(), problem->what));

@@ -53,7 +53,7 @@ bool GameWindow::captureForAdvert(Vec2 pos, bool down) {
     if (down) pressOnClose_ = over;
     else if (pressOnClose_ && over) {
         pressOnClose_ = false;
-        ads->closeCard();
+        ads->pressClose();
     }
     return true;
 }

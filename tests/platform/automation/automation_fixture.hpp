@@ -73,8 +73,10 @@ class FakeHost : public AutomationHost {
 public:
     int frames = 0;
     bool advance = true;  // false: a host whose frames never reach the world
-    std::vector<std::string> inputs, teleports, views, urls;
+    std::vector<std::string> inputs, teleports, views, urls, shown;
     std::map<std::string, int, std::less<>> ads;
+    std::string card;
+    bool cardClosable = false;
     std::map<std::string, std::variant<int, float>, std::less<>> store;
     std::optional<float> volume;
 
@@ -122,6 +124,14 @@ public:
     std::vector<std::string> screenViews() const override { return views; }
     std::map<std::string, int, std::less<>> adCalls() const override { return ads; }
     std::vector<std::string> openedAddresses() const override { return urls; }
+    std::vector<std::string> adShows() const override { return shown; }
+    std::string adCard() const override { return card; }
+    std::string closeAdCard() override {
+        if (card.empty()) return "no advert card is up";
+        if (!cardClosable) return "the advert card is still counting down";
+        card.clear();
+        return "";
+    }
 
 private:
     std::string record(std::string what) {

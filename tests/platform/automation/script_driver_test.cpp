@@ -195,6 +195,15 @@ TEST(DriverExpect, EachExpectationPassesOrSaysWhatItFound) {
         {"expect adcall Rewarded",
          "expected Rewarded called at least once since the mark, found 0 (seen: Banner 2)"},
         {"expect adcall Rewarded 0", ""},
+        {"expect adshown \"primary interstitial\"", ""},
+        {"expect adshown \"primary interstitial\" 2", ""},
+        {"expect adshown \"video video\" 0", ""},
+        {"expect adshown \"video video\"",
+         "expected advert \"video video\" shown at least once since the mark, found 0 (shown: \"primary "
+         "interstitial\", \"primary interstitial\")"},
+        {"expect card \"second rewarded video\"", ""},
+        {"expect card none", "expected advert card none, found \"second rewarded video\""},
+        {"adclose", "the advert card is still counting down"},
         {"expect url https://example.org/privacy", ""},
         {"expect url \"https://example.org/terms\"",
          "address \"https://example.org/terms\" not opened since the mark (opened: "
@@ -206,6 +215,8 @@ TEST(DriverExpect, EachExpectationPassesOrSaysWhatItFound) {
         h.views = {"Menu"};
         h.urls = {"https://example.org/privacy"};
         h.ads = {{"Banner", 2}};
+        h.shown = {"primary interstitial", "primary interstitial"};
+        h.card = "second rewarded video";
         w.setTimeScale(0.5f);
         t.levels->size = 3;
         t.levels->speed = 2.5f;
@@ -409,6 +420,7 @@ TEST(DriverVerbs, EveryVerbThatParsesRuns) {
         "net online",
         "net offline",
         "ads video empty",
+        "adclose",
         "expect active Canvas",
         "expect inactive Canvas/WinPanel",
         "expect text Title \"Level 1\"",
@@ -424,6 +436,8 @@ TEST(DriverVerbs, EveryVerbThatParsesRuns) {
         "expect view x",
         "expect noview x",
         "expect adcall x",
+        "expect adshown x",
+        "expect card none",
         "expect url x",
         "screenshot x.png",
     };

@@ -46,7 +46,7 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
     const std::string expectWords =
         "active, inactive, text, store, nostore, field, at, scene, timescale, volume, log, nolog, view, "
         "noview, "
-        "adcall, url";
+        "adcall, adshown, card, url";
     const std::vector<Case> cases = {
         {"jump 3", "unknown command \"jump\""},
         {"press", "wrong number of arguments (usage: press REF)"},

@@ -315,7 +315,7 @@ TEST_F(RenderWindow, TheGlesContextDrawsTheSameFrame) {
     EXPECT_LT(diff / double(desktop.rgba.size()), 1.0) << "mean difference per channel, of 255";
 }
 
-TEST_F(RenderWindow, AnAdvertCardCoversTheGameAndTakesPressesUntilClosed) {
+TEST_F(RenderWindow, AnAdvertCardCoversTheGameAndTakesPressesUntilClosedAfterItsCountdown) {
     Stage s;
     auto& ads = s.w.addSystem(std::make_unique<AdServices>());
     auto& nav = s.w.addSystem(std::make_unique<NavIndicatorService>());
@@ -357,7 +357,15 @@ TEST_F(RenderWindow, AnAdvertCardCoversTheGameAndTakesPressesUntilClosed) {
     EXPECT_EQ(s.clicks, 0);
     EXPECT_TRUE(ads.card());
 
-    // Its close mark closes it; the game takes presses again.
+    // During its countdown the close mark takes no press; then it closes the card and the game
+    // takes presses again.
+    ASSERT_FALSE(ads.card()->closable());
+    pointer(*gw, close->center(), true);
+    pointer(*gw, close->center(), false);
+    for (int i = 0; i < 5; ++i) gw->frame(1.f / 60);
+    EXPECT_TRUE(ads.card()) << "closed before its countdown ended";
+    for (int i = 0; i < 60 * 4 && !ads.card()->closable(); ++i) gw->frame(1.f / 20);
+    ASSERT_TRUE(ads.card()->closable());
     pointer(*gw, close->center(), true);
     pointer(*gw, close->center(), false);
     ASSERT_TRUE(frameUntil(*gw, [&] { return !ads.card(); })) << "the close mark did not close the card";

@@ -203,3 +203,22 @@ TEST(Ads, CardsAndBannersShowAndNotificationsArriveNextFrame) {
     EXPECT_EQ(logLinesWith({"zero", "refused"}).size(), 1u);
     EXPECT_EQ(w.ads->banners().size(), 1u);
 }
+
+TEST(AdServicesTest, ACardCountsDownOnUnscaledTimeBeforeItsCloseMarkTakesAPress) {
+    AdWorld w;
+    w.startUp();
+    w.world.setTimeScale(0);  // a paused game still counts the advert down
+    ASSERT_TRUE(w.ads->primary().showInterstitial());
+    ASSERT_TRUE(w.ads->card());
+    EXPECT_FLOAT_EQ(w.ads->card()->countdown, adCardCountdown("interstitial"));
+    EXPECT_FALSE(w.ads->pressClose());
+    for (int i = 0; i < 60; ++i) w.world.runFrame(1.0f / 60);
+    EXPECT_NEAR(w.ads->card()->countdown, adCardCountdown("interstitial") - 1.f, 1e-3);
+    EXPECT_FALSE(w.ads->pressClose());
+    for (int i = 0; i < 200; ++i) w.world.runFrame(1.0f / 60);
+    EXPECT_TRUE(w.ads->card()->closable());
+    EXPECT_TRUE(w.ads->pressClose());
+    EXPECT_FALSE(w.ads->card());
+    // Videos count longer than interstitials.
+    EXPECT_GT(adCardCountdown("rewarded video"), adCardCountdown("interstitial"));
+}

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <bit>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -629,3 +631,225 @@ TEST_F(SettingsStoreKill, KilledAtRandomMomentsKeepsEveryCompletedFrame) {
 }
 
 }  // namespace
+
+// --- the disk turning against the player ---------------------------------------------------------
+
+namespace {
+
+// SQLite's own VFS with a switch: while `failing` is set every write, truncate and sync fails as it
+// does on a folder turned read-only under the game. Registered as the default, so the store uses
+// it without knowing.
+struct FaultyVfs {
+    static inline sqlite3_vfs* real = nullptr;
+    static inline bool failing = false;
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_io_methods methods{};
+    static inline const sqlite3_io_methods* realMethods = nullptr;
+
+    struct File {
+        sqlite3_file base;  // must come first: SQLite sees this
+        sqlite3_file* inner;
+    };
+    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->inner = static_cast<sqlite3_file*>(sqlite3_malloc(real->szOsFile));
+        std::memset(file->inner, 0, static_cast<std::size_t>(real->szOsFile));
+        if (failing && (flags & SQLITE_OPEN_CREATE) && name && !fs::exists(name)) {
+            sqlite3_free(file->inner);
+            file->base.pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+        int rc = real->xOpen(real, name, file->inner, flags, outFlags);
+        if (rc != SQLITE_OK || !file->inner->pMethods) {
+            sqlite3_free(file->inner);
+            file->base.pMethods = nullptr;
+            return rc;
+        }
+        if (!realMethods) {
+            realMethods = file->inner->pMethods;
+            methods = *realMethods;
+            methods.xClose = [](sqlite3_file* f) {
+                int rc = inner(f)->pMethods->xClose(inner(f));
+                sqlite3_free(inner(f));
+                return rc;
+            };
+            methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); };
+            methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                return failing ? SQLITE_IOERR_WRITE : inner(f)->pMethods->xWrite(inner(f), b, n, o);
+            };
+            methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) {
+                return failing ? SQLITE_IOERR_TRUNCATE : inner(f)->pMethods->xTruncate(inner(f), s);
+            };
+            methods.xSync = [](sqlite3_file* f, int fl) { return failing ? SQLITE_IOERR_FSYNC : inner(f)->pMethods->xSync(inner(f), fl); };
+            methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return inner(f)->pMethods->xFileSize(inner(f), s); };
+            methods.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+            methods.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
+            methods.xCheckReservedLock = [](sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); };
+            methods.xFileControl = [](sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); };
+            methods.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+            methods.xDeviceCharacteristics = [](sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); };
+            methods.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** out) {
+                return inner(f)->pMethods->xShmMap(inner(f), p, s, e, out);
+            };
+            methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); };
+            methods.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
+            methods.xShmUnmap = [](sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); };
+            methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return inner(f)->pMethods->xFetch(inner(f), o, n, p); };
+            methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return inner(f)->pMethods->xUnfetch(inner(f), o, p); };
+        }
+        file->base.pMethods = &methods;
+        return SQLITE_OK;
+    }
+
+    FaultyVfs() {
+        sqlite3_initialize();
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "ds-faulty";
+        vfs.szOsFile = static_cast<int>(sizeof(File));
+        vfs.pNext = nullptr;
+        vfs.xOpen = &FaultyVfs::open;
+        vfs.xDelete = [](sqlite3_vfs*, const char* name, int sync) { return failing ? SQLITE_IOERR_DELETE : real->xDelete(real, name, sync); };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~FaultyVfs() {
+        failing = false;
+        sqlite3_vfs_unregister(&vfs);
+        sqlite3_vfs_register(real, 1);
+    }
+};
+
+// A small tmpfs of the test's own (root only: the test is skipped otherwise, with a message).
+class SmallDisk {
+  public:
+    explicit SmallDisk(const fs::path& at, const char* size) : at_(at) {
+        fs::create_directories(at);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, (std::string("size=") + size + ",mode=0700").c_str()) == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+    // Writes a filler file until the disk says it is full.
+    void fill() {
+        int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void makeRoom() { fs::remove(at_ / "filler"); }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// What a player relies on when the disk fills up mid-game: play goes on from memory, the file is
+// never left damaged, and what was written meanwhile reaches the disk once there is room again.
+TEST(SettingsStoreDisk, ValuesWrittenOnAFullDiskReachItOnceThereIsRoom) {
+    TempDir tmp;
+    SmallDisk disk(tmp.path() / "disk", "512k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << "); needs root";
+    const fs::path data = tmp.path() / "disk" / "data";
+    {
+        auto store = openStore(data);
+        ASSERT_TRUE(store);
+        store->setInt("Cash", 100);
+        store->flush();
+
+        disk.fill();
+        ds::log::mark();
+        for (int frame = 1; frame <= 30; ++frame) {
+            store->setInt("Cash", 100 + frame);
+            store->setInt("Key" + std::to_string(frame), frame);
+            store->flush();
+        }
+        store->save();
+        EXPECT_EQ(store->getInt("Cash"), 130);
+        EXPECT_GE(ds::log::linesSinceMark().size(), 1u) << "the failing flush is reported";
+        EXPECT_EQ(RawDb(data / "settings.db").integrity(), "ok");
+        EXPECT_EQ(RawDb(data / "settings.db").value("Cash"), "100") << "the file keeps its last good state";
+
+        disk.makeRoom();
+        store->flush();
+        EXPECT_EQ(RawDb(data / "settings.db").value("Cash"), "130");
+    }
+    auto again = openStore(data);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getInt("Cash"), 130);
+    for (int frame = 1; frame <= 30; ++frame) EXPECT_EQ(again->getInt("Key" + std::to_string(frame)), frame);
+    EXPECT_EQ(RawDb(data / "settings.db").integrity(), "ok");
+}
+
+// The data folder turned read-only during play (or any write failing): the same promise.
+TEST(SettingsStoreDisk, ValuesWrittenWhileWritesFailReachTheDiskOnceTheyWork) {
+    TempDir tmp;
+    FaultyVfs faulty;
+    const fs::path data = tmp.path() / "data";
+    {
+        auto store = openStore(data);
+        ASSERT_TRUE(store);
+        store->setInt("TUnlockedLevel", 3);
+        store->flush();
+
+        FaultyVfs::failing = true;
+        ds::log::mark();
+        store->setInt("TUnlockedLevel", 4);
+        store->setFloat("GoodBad", 0.75f);
+        store->flush();
+        store->setInt("Cash", 900);
+        store->flush();
+        store->save();
+        EXPECT_EQ(store->getInt("TUnlockedLevel"), 4);
+        EXPECT_EQ(store->getInt("Cash"), 900);
+        EXPECT_EQ(ds::log::linesSinceMark().size(), 1u) << "one warning, not one per frame";
+        FaultyVfs::failing = false;
+        EXPECT_EQ(RawDb(data / "settings.db").value("TUnlockedLevel"), "3");
+
+        store->flush();
+        EXPECT_EQ(RawDb(data / "settings.db").value("TUnlockedLevel"), "4");
+    }
+    auto again = openStore(data);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getInt("TUnlockedLevel"), 4);
+    EXPECT_EQ(again->getFloat("GoodBad"), 0.75f);
+    EXPECT_EQ(again->getInt("Cash"), 900);
+    EXPECT_EQ(RawDb(data / "settings.db").integrity(), "ok");
+}
+
+// The player's progress is theirs alone: a data folder the game creates is 0700, its files 0600.
+TEST(SettingsStoreDisk, ANewDataFolderAndItsFilesArePrivate) {
+    TempDir tmp;
+    const fs::path data = tmp.path() / "a" / "dayshift";
+    {
+        auto store = openStore(data);
+        ASSERT_TRUE(store);
+        store->setInt("Cash", 1);
+        store->flush();
+        auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+        EXPECT_EQ(mode(data), fs::perms::owner_all);
+        for (const char* f : {"settings.db", "settings.db-wal", "dayshift.lock"}) {
+            if (fs::exists(data / f)) {
+                EXPECT_EQ(mode(data / f), fs::perms::owner_read | fs::perms::owner_write) << f;
+            }
+        }
+        EXPECT_TRUE(fs::exists(data / "settings.db"));
+    }
+    // A folder the player made keeps the mode they gave it.
+    const fs::path own = tmp.path() / "mine";
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    auto store = openStore(own);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
