@@ -22,7 +22,9 @@ void RectTransform::describe(ClassInfo<RectTransform>& c) {
         .field("anchorMax", &RectTransform::anchorMax)
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("followTransform", &RectTransform::followTransform)
+        .field("restPosition", &RectTransform::restPosition);
 }
 DS_REGISTER(RectTransform)
 
@@ -75,7 +77,11 @@ void place(const RectTransform& rt, const Frame& parent, Vec2& lo, Vec2& hi, Fra
     const Vec2 aMin = parent.min + rt.anchorMin * span;
     const Vec2 aMax = parent.min + rt.anchorMax * span;
     const Vec2 size = (aMax - aMin) + rt.sizeDelta;
-    const Vec2 pivotPoint = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
+    Vec2 pivotPoint = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
+    if (rt.followTransform) {
+        const Vec3 moved = rt.transform().localPosition() - rt.restPosition;
+        pivotPoint += Vec2(moved.x, moved.y);
+    }
     lo = pivotPoint - size * rt.pivot;
     hi = lo + size;
     const Vec3 s3 = rt.transform().localScale();

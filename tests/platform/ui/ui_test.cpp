@@ -163,6 +163,32 @@ TEST(UILayout, RectanglesFollowAnchorsPivotsParentsAndScale) {
              return u.rect("a", {100, 100});
          },
          {{1180, 620}, {200, 200}}},
+        {"a control that follows its transform, moved 30 right and 40 up from its rest",
+         [](Ui& u) -> Object& {
+             Object& o = u.rect("a", {100, 100});
+             auto* rt = o.getComponent<RectTransform>();
+             rt->followTransform = true;
+             rt->restPosition = {500, 300, 0};
+             o.transform().setLocalPosition({530, 340, 0});
+             return o;
+         },
+         {{620, 270}, {100, 100}}},
+        {"its children go with it",
+         [](Ui& u) -> Object& {
+             Object& p = u.rect("p", {100, 100});
+             auto* rt = p.getComponent<RectTransform>();
+             rt->followTransform = true;
+             p.transform().setLocalPosition({-40, 0, 0});
+             return u.rect("a", {10, 10}, {0, 0}, &p);
+         },
+         {{595, 355}, {10, 10}}},
+        {"a transform moved without followTransform changes nothing",
+         [](Ui& u) -> Object& {
+             Object& o = u.rect("a", {100, 100});
+             o.transform().setLocalPosition({530, 340, 0});
+             return o;
+         },
+         {{590, 310}, {100, 100}}},
     };
     for (const Case& c : cases) {
         Ui ui;
