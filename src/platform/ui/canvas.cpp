@@ -13,6 +13,7 @@ void Canvas::describe(ClassInfo<Canvas>& c) {
     c.inherits<Behaviour>()
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("expand", &Canvas::expand)
         .field("sortOrder", &Canvas::sortOrder);
 }
 DS_REGISTER(Canvas)
@@ -42,6 +43,7 @@ Vec2 Canvas::screenSize() const {
 float Canvas::scaleFactor() const {
     const Vec2 screen = screenSize();
     if (!(referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 && screen.y > 0)) return 1;
+    if (expand) return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     const float lw = std::log2(screen.x / referenceResolution.x);
     const float lh = std::log2(screen.y / referenceResolution.y);

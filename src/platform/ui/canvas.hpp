@@ -34,6 +34,10 @@ class Canvas : public Behaviour {
 
     Vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;  // 0 = width, 1 = height
+    // When on, the scale is the smaller of the width and height ratios, so the canvas is never
+    // smaller than the reference in either direction: a layout made for the reference shape
+    // keeps its controls apart on 4:3, tall and wide screens alike (matchWidthOrHeight is unused).
+    bool expand = false;
     int sortOrder = 0;                // higher draws on top of lower
 
     // Screen pixels per reference pixel for the current screen.

@@ -93,6 +93,20 @@ TEST(UILayout, CanvasScaleBlendsWidthAndHeightRatios) {
         cv->matchWidthOrHeight = c.match;
         EXPECT_NEAR(cv->scaleFactor(), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
+    // Expanding: the smaller ratio, so the canvas is at least the reference size both ways.
+    struct Expand {
+        Vec2 screen;
+        float scale;
+    } expands[] = {{{1280, 720}, 1}, {{800, 600}, 0.625f}, {{720, 1280}, 0.5625f}, {{2400, 1080}, 1.5f}};
+    for (const Expand& c : expands) {
+        Ui ui;
+        ui.in.setScreenSize(c.screen);
+        auto* cv = ui.canvas.getComponent<Canvas>();
+        cv->expand = true;
+        EXPECT_NEAR(cv->scaleFactor(), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y;
+        EXPECT_GE(c.screen.x / cv->scaleFactor(), 1280 - 1e-3);
+        EXPECT_GE(c.screen.y / cv->scaleFactor(), 720 - 1e-3);
+    }
 }
 
 TEST(UILayout, RectanglesFollowAnchorsPivotsParentsAndScale) {
