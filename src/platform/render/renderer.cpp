@@ -22,11 +22,14 @@
 #include "platform/render/detail/primitives.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/render_settings.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
 #include "platform/services/nav_indicators.hpp"
+#include "platform/input/input.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/event_system.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 
@@ -558,6 +561,7 @@ struct Renderer::Impl {
         for (const auto& c : o.components()) {
             Component* p = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
+            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) addParticles(*pe);
             else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
             else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
         }
@@ -566,7 +570,8 @@ struct Renderer::Impl {
 
     void addMesh(MeshRenderer& mr) {
         if (!mr.visible) return;
-        const float alpha = alphaOf(mr.color);
+        const Color color = mr.drawColor();
+        const float alpha = alphaOf(color);
         if (alpha <= 0) return;
         const Mat4& m = mr.transform().localToWorld();
         if (!finiteMat(m)) {
@@ -581,9 +586,9 @@ struct Renderer::Impl {
         Item it{};
         it.model = m;
         it.normal = glm::inverseTranspose(m3);
-        const Vec3 col = clamp01(mr.color);
+        const Vec3 col = clamp01(color);
         it.color = Vec4(col * col, alpha);  // gamma 2, as the shader turns it back
-        it.unlit = mr.unlit;
+        it.unlit = mr.drawUnlit();
         it.receiveShadows = mr.receiveShadows;
         it.center = Vec3(m[3]);
         const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
@@ -595,6 +600,33 @@ struct Renderer::Impl {
         it.castShadows = mr.castShadows;
         it.transparent = alpha < 0.999f;
         items.push_back(it);
+    }
+
+    // Each living particle as a small unlit primitive, upright, facing nowhere in particular.
+    void addParticles(const ParticleEmitter& pe) {
+        if (!pe.isActiveAndEnabled()) return;
+        const int p = static_cast<int>(pe.primitive);
+        if (p < 0 || p >= kPrimitiveCount) return;
+        for (const ParticleEmitter::Particle& part : pe.particles()) {
+            const Color c = pe.colorOf(part);
+            const float alpha = alphaOf(c);
+            const float sz = pe.sizeOf(part);
+            if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
+            Item it{};
+            it.model = glm::scale(glm::translate(Mat4(1.f), part.position), Vec3(sz));
+            it.normal = glm::mat3(1.f / sz);
+            const Vec3 col = clamp01(c);
+            it.color = Vec4(col * col, alpha);
+            it.unlit = true;
+            it.receiveShadows = false;
+            it.castShadows = false;
+            it.center = part.position;
+            it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * sz;
+            it.depth = glm::distance(eye, it.center);
+            it.group = p * 4 + 2;
+            it.transparent = alpha < 0.999f;
+            items.push_back(it);
+        }
     }
 
     // Points the instance attributes of a primitive's VAO at a run of the instance buffer.
@@ -896,7 +928,40 @@ struct Renderer::Impl {
         return tex;
     }
 
+    // The ring around the control the keys and the pad drive, and the key or pad glyph beside
+    // each bound control while the player's last input came from keys or a pad.
+    void controlExtras(const Object& o, const Rect& r, const Control* focus, InputDevice device) {
+        auto* c = o.getComponent<Control>();
+        if (!c || !c->acceptsPointer()) return;
+        const RectTransform* rt = o.getComponent<RectTransform>();
+        const Canvas* cv = rt ? rt->canvas() : nullptr;
+        const float s = cv ? cv->scaleFactor() : 1.f;
+        if (c == focus) {
+            const float t = 4 * s;
+            const Vec4 ring(1, 0.84f, 0.2f, 1);
+            rect({r.min - Vec2(t), {r.size.x + 2 * t, t}}, ring);
+            rect({{r.min.x - t, r.max().y}, {r.size.x + 2 * t, t}}, ring);
+            rect({{r.min.x - t, r.min.y}, {t, r.size.y}}, ring);
+            rect({{r.max().x, r.min.y}, {t, r.size.y}}, ring);
+        }
+        const char* glyph = nullptr;
+        if (device == InputDevice::Keyboard && c->key != Key::Count) glyph = keyLabel(c->key);
+        if (device == InputDevice::Gamepad && c->padButton != PadButton::Count) glyph = padButtonLabel(c->padButton);
+        if (!glyph) return;
+        const float h = 30 * s;
+        const float w = std::max(h, (static_cast<float>(std::string_view(glyph).size()) * 0.62f * 20 + 12) * s);
+        const Rect badge{{r.max().x - w * 0.6f, r.min.y - h * 0.4f}, {w, h}};
+        rect(badge, Vec4(0.05f, 0.05f, 0.08f, 0.9f));
+        rect({badge.min + Vec2(2 * s), badge.size - Vec2(4 * s)}, device == InputDevice::Gamepad ? Vec4(0.2f, 0.55f, 0.25f, 1) : Vec4(0.92f, 0.92f, 0.9f, 1));
+        text(glyph, badge, 20 * s, TextAlignment::MiddleCenter, device == InputDevice::Gamepad ? Vec4(1, 1, 1, 1) : Vec4(0.08f, 0.08f, 0.1f, 1));
+    }
+
     void canvases(World& world) {
+        const auto* events = world.system<EventSystem>();
+        const Control* focus = events ? events->focused() : nullptr;
+        const auto* input = world.system<Input>();
+        const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
+        const bool extras = focus || device != InputDevice::Pointer;
         for (Object* o : uiDrawOrder(world)) {
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
@@ -932,6 +997,7 @@ struct Renderer::Impl {
                 const Vec4 c = rgba(txt->color);
                 for (const GlyphQuad& g : l.quads) quad(fontTex, g.p0, g.p1, g.uv0, g.uv1, c);
             }
+            if (extras) controlExtras(*o, *r, focus, device);
         }
         if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
     }
