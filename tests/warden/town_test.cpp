@@ -168,10 +168,9 @@ TEST(WardenTown, TheBoothPanelIsOpaqueOverTheHud) {
     }
     EXPECT_GT(under, 0);  // the Info button, the mission panel, the pad
     EXPECT_FLOAT_EQ(panel.getComponent<ds::Image>()->color.a, 1.f);
-    for (ds::Transform* page : panel.transform().children()) {  // the pages: as wide as the panel
-        auto* img = page->object().getComponent<ds::Image>();
-        if (img && page->object().getComponent<ds::RectTransform>()->screenRect()->size.x > 300) {
-            EXPECT_FLOAT_EQ(img->color.a, 1.f) << page->object().path();
-        }
+    for (std::size_t i = 0; i < 6; ++i) {  // children 0 to 5: the category list and the five pages
+        ds::Object& page = panel.transform().child(i).object();
+        ASSERT_NE(page.getComponent<ds::Image>(), nullptr) << page.path();
+        EXPECT_FLOAT_EQ(page.getComponent<ds::Image>()->color.a, 1.f) << page.path();
     }
 }
