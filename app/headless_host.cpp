@@ -5,6 +5,8 @@
 #include "ads/adds_calling.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/reachability.hpp"
@@ -16,6 +18,35 @@
 std::string HeadlessHost::press(ds::Object& target) {
     if (auto* es = ds::EventSystem::current()) return es->press(target);
     return AutomationHost::press(target);
+}
+
+void HeadlessHost::runFrame(ds::World& world) {
+    AutomationHost::runFrame(world);
+    releaseTap();
+}
+
+void HeadlessHost::releaseTap() {
+    if (!tapUp_) return;
+    input_.injectMouseButton(false, *tapUp_);
+    tapUp_.reset();
+}
+
+std::string HeadlessHost::tap(ds::Object& target) {
+    ds::Camera* cam = ds::Camera::main();
+    if (!cam) return "no main camera to tap through";
+    // Aim at the middle of what can be hit: the object's collider, else its origin.
+    ds::Vec3 aim = target.transform().position();
+    if (auto* c = target.getComponentInChildren<ds::Collider>(); c && c->inPhysics()) aim = c->bounds().center;
+    const ds::Vec3 p = cam->worldToScreenPoint(aim);
+    const ds::Vec2 screen = input_.screenSize();
+    if (p.z <= 0) return target.path() + " is behind the main camera";
+    if (p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y)
+        return fmt::format("{} is off the screen (at {:.0f}, {:.0f})", target.path(), p.x, p.y);
+    const ds::Vec2 at{p.x, p.y};
+    input_.injectMouseMove(at);
+    input_.injectMouseButton(true, at);
+    tapUp_ = at;
+    return "";
 }
 
 std::string HeadlessHost::touch(int id, ds::TouchPhase phase, float x, float y) {
@@ -89,6 +120,9 @@ std::string HeadlessHost::closeAdCard() {
     return {};
 }
 
-void WindowHost::runFrame(ds::World&) { window_.frame(ds::kAutomationFrameTime); }
+void WindowHost::runFrame(ds::World&) {
+    window_.frame(ds::kAutomationFrameTime);
+    releaseTap();
+}
 
 std::string WindowHost::screenshot(const std::string& path) { return window_.screenshot(path); }

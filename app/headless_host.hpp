@@ -1,7 +1,10 @@
 #pragma once
 // The app's side of the automation driver: frames, input, the store and the outside calls the
 // game made (screen views, adverts, addresses).
+#include <optional>
+
 #include "platform/automation/automation_host.hpp"
+#include "platform/core/math.hpp"
 
 namespace ds {
 class SettingsStore;
@@ -12,7 +15,10 @@ class HeadlessHost : public ds::AutomationHost {
 public:
     HeadlessHost(ds::SettingsStore& store, ds::Input& input) : store_(store), input_(input) {}
 
+    void runFrame(ds::World& world) override;
     std::string press(ds::Object& target) override;
+    // The mouse pressed where the object shows through the main camera, released a frame later.
+    std::string tap(ds::Object& target) override;
     std::string touch(int id, ds::TouchPhase phase, float x, float y) override;
     std::string key(const std::string& name, bool down) override;
     std::string setOnline(bool online) override;
@@ -35,9 +41,14 @@ public:
     std::string adCard() const override;
     std::string closeAdCard() override;
 
+protected:
+    // The release of a tap, after the frame that saw its press.
+    void releaseTap();
+
 private:
     ds::SettingsStore& store_;
     ds::Input& input_;
+    std::optional<ds::Vec2> tapUp_;
 };
 
 namespace ds {

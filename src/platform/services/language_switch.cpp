@@ -15,8 +15,16 @@ void LanguageSwitch::SetLanguage(const std::string& languageCode) {
     l->setLanguage(languageCode);
 }
 
+void LanguageSwitch::onEnable() {
+    Object* m = mark.get();
+    if (!m) return;
+    const Localization* l = world().system<Localization>();
+    m->setActive(l && l->language() == code);
+}
+
 void LanguageSwitch::describe(ClassInfo<LanguageSwitch>& c) {
     c.field("code", &LanguageSwitch::code)
+        .field("mark", &LanguageSwitch::mark)
         .method("Apply", &LanguageSwitch::Apply)
         .method("SetLanguage", &LanguageSwitch::SetLanguage);
 }

@@ -1,0 +1,232 @@
+// The soak: hours of play in one process. Plays the level scripts in turn (each on a new world and
+// a new store, as a player starting the game again would, while the process stays), for a given
+// number of frames, and reports what a long session does to memory and frame times:
+//   ds_soak [--frames N] [--scripts A.play,B.play,...] [--quiet]
+// Defaults: a million frames (about 4.6 hours of play at 60 fps) over every level script of both
+// modes under tests/e2e/. Prints the peak and resident memory at 10 % and at 100 % of the run,
+// the object count after every scene load (the same scene must come back with the same count),
+// and the frame-time percentiles. Exit 1 when memory grew after the first tenth or a scene came
+// back bigger; 2 for bad arguments or a script that failed.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "headless_host.hpp"
+#include "platform/anim/cutscene.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/automation/script_driver.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/nav/nav_mesh.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/scene_files.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/localization.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/services/reachability.hpp"
+#include "platform/services/settings_store.hpp"
+#include "platform/ui/event_system.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Times every frame the script runs.
+class SoakHost : public HeadlessHost {
+public:
+    SoakHost(ds::SettingsStore& store, ds::Input& input, std::vector<float>& frameUs)
+        : HeadlessHost(store, input), frameUs_(frameUs) {}
+    void runFrame(ds::World& world) override {
+        auto t0 = std::chrono::steady_clock::now();
+        HeadlessHost::runFrame(world);
+        auto t1 = std::chrono::steady_clock::now();
+        frameUs_.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
+    }
+
+private:
+    std::vector<float>& frameUs_;
+};
+
+// Notes each scene's object count right after it is built.
+class SceneCounter : public ds::System {
+public:
+    explicit SceneCounter(std::map<std::string, std::vector<std::size_t>>& counts) : counts_(counts) {}
+    void sceneStarted(ds::World& w, ds::Scene& s) override { counts_[s.name()].push_back(w.objectCount()); }
+
+private:
+    std::map<std::string, std::vector<std::size_t>>& counts_;
+};
+
+// One start of the game on a new store: the systems the app adds headless, then the script.
+int playOnce(const fs::path& assets, const fs::path& script, const fs::path& dataDir, std::vector<float>& frameUs,
+             std::map<std::string, std::vector<std::size_t>>& counts) {
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+    std::string err;
+    auto store = ds::SettingsStore::open(dataDir, {}, &err);
+    if (!store) {
+        std::fprintf(stderr, "soak: %s\n", err.c_str());
+        return 2;
+    }
+    ds::Reachability::setOverride(std::nullopt);
+    int status = 0;
+    {
+        ds::World world;
+        auto& input = world.addSystem(std::make_unique<ds::Input>());
+        world.addSystem(std::make_unique<ds::EventSystem>(world));
+        world.addSystem(std::make_unique<ds::PhysicsWorld>());
+        world.addSystem(std::make_unique<ds::NavMeshSystem>());
+        world.addSystem(std::make_unique<ds::StoreSystem>(*store));
+        world.addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
+        world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
+        world.addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dataDir}));
+        world.addSystem(std::make_unique<ds::AdServices>());
+        world.addSystem(std::make_unique<ds::NavIndicatorService>());
+        world.addSystem(std::make_unique<SceneCounter>(counts));
+        ds::SceneFiles files(assets);
+        if (!files.registerBuildList(world).empty() || files.buildList().empty()) return 2;
+        world.loadSceneNow(files.buildList().front().name);
+        SoakHost host(*store, input, frameUs);
+        status = ds::runScriptFile(world, host, script);
+    }
+    store->flush();
+    return status;
+}
+
+float percentile(std::vector<float> v, double p) {
+    if (v.empty()) return 0;
+    auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long frames = 1'000'000;
+    std::vector<fs::path> scripts;
+    bool quiet = false;
+    const fs::path source = DS_SOURCE_DIR;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc) {
+            char* end = nullptr;
+            frames = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end || frames <= 0) {
+                std::fprintf(stderr, "soak: --frames takes a positive whole number, not %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--scripts" && i + 1 < argc) {
+            std::string list = argv[++i];
+            for (std::size_t at = 0; at <= list.size();) {
+                auto comma = list.find(',', at);
+                if (comma == std::string::npos) comma = list.size();
+                if (comma > at) scripts.emplace_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+        } else if (a == "--quiet") {
+            quiet = true;
+        } else {
+            std::fprintf(stderr, "usage: ds_soak [--frames N] [--scripts A.play,B.play,...] [--quiet]\n");
+            return 2;
+        }
+    }
+    if (scripts.empty()) {
+        for (const auto& e : fs::directory_iterator(source / "tests" / "e2e")) {
+            const std::string n = e.path().filename().string();
+            if ((n.starts_with("warden_level") || n.starts_with("family_level")) && e.path().extension() == ".play")
+                scripts.push_back(e.path());
+        }
+        std::sort(scripts.begin(), scripts.end());
+    }
+    if (scripts.empty()) {
+        std::fprintf(stderr, "soak: no scripts to play\n");
+        return 2;
+    }
+    ds::log::setEcho(false);
+    const fs::path assets = source / "assets";
+    ds::setCutsceneRoot(assets);
+    char templ[] = "/tmp/ds-soak-XXXXXX";
+    if (!mkdtemp(templ)) return 2;
+    const fs::path scratch = templ;
+
+    std::vector<float> frameUs;
+    frameUs.reserve(static_cast<std::size_t>(std::min<long long>(frames, 2'000'000)) + 4096);
+    std::map<std::string, std::vector<std::size_t>> counts;
+    long peakAtTenth = -1, residentAtTenth = -1;
+    long long plays = 0;
+    int status = 0;
+    for (std::size_t next = 0; static_cast<long long>(frameUs.size()) < frames; ++next) {
+        const fs::path& script = scripts[next % scripts.size()];
+        if (int rc = playOnce(assets, script, scratch / "data", frameUs, counts); rc != 0) {
+            std::fprintf(stderr, "soak: %s failed (%d)\n", script.string().c_str(), rc);
+            for (const auto& l : ds::log::linesSinceMark()) std::fprintf(stderr, "  %s\n", l.c_str());
+            status = 2;
+            break;
+        }
+        ds::log::mark();
+        ++plays;
+        if (peakAtTenth < 0 && static_cast<long long>(frameUs.size()) >= frames / 10) {
+            peakAtTenth = peakKiB();
+            residentAtTenth = residentKiB();
+        }
+        if (!quiet && plays % 50 == 0)
+            std::printf("soak: %lld plays, %zu frames, resident %ld KiB\n", plays, frameUs.size(), residentKiB());
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    if (status) return status;
+    if (peakAtTenth < 0) {
+        peakAtTenth = peakKiB();
+        residentAtTenth = residentKiB();
+    }
+    const long peakEnd = peakKiB(), residentEnd = residentKiB();
+    std::printf("soak: %zu frames in %lld plays of %zu scripts\n", frameUs.size(), plays, scripts.size());
+    std::printf("memory: peak %ld KiB at 10 %%, %ld KiB at 100 %%; resident %ld KiB at 10 %%, %ld KiB at 100 %%\n",
+                peakAtTenth, peakEnd, residentAtTenth, residentEnd);
+    std::printf("frame time: p50 %.1f us, p90 %.1f us, p99 %.1f us, p99.9 %.1f us, max %.1f us\n",
+                percentile(frameUs, 0.5), percentile(frameUs, 0.9), percentile(frameUs, 0.99),
+                percentile(frameUs, 0.999), *std::max_element(frameUs.begin(), frameUs.end()));
+    bool grew = false;
+    for (const auto& [scene, list] : counts) {
+        auto [lo, hi] = std::minmax_element(list.begin(), list.end());
+        std::printf("objects after loading \"%s\": %zu loads, %zu to %zu\n", scene.c_str(), list.size(), *lo, *hi);
+        // The first load of a scene may differ from later ones (survivors of the previous scene);
+        // from the second on, a scene must come back the same size.
+        if (list.size() > 2 && *std::max_element(list.begin() + 1, list.end()) > list[1] + 16) grew = true;
+    }
+    // A tenth of the run is warm-up (caches, the allocator's pools); after it, memory stays flat.
+    const long slack = std::max(4096L, peakAtTenth / 20);
+    if (peakEnd > peakAtTenth + slack) {
+        std::printf("memory: GREW by %ld KiB after the first tenth\n", peakEnd - peakAtTenth);
+        grew = true;
+    } else {
+        std::printf("memory: flat after the first tenth (within %ld KiB)\n", slack);
+    }
+    return grew ? 1 : 0;
+}
