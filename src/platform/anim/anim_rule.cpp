@@ -43,7 +43,9 @@ void AnimRule::describe(ClassInfo<AnimRule>& c) {
         .field("relative", &AnimRule::relative)
         .field("duration", &AnimRule::duration)
         .field("loop", &AnimRule::loop)
-        .field("ease", &AnimRule::ease);
+        .field("ease", &AnimRule::ease)
+        .field("event", &AnimRule::event)
+        .field("eventAt", &AnimRule::eventAt);
 }
 DS_REGISTER(AnimRule)
 
@@ -61,7 +63,26 @@ void AnimRule::awake() {
         log::error("{}: a loop needs a duration and a moving property; not looping", where);
         loop = false;
     }
+    if (!(eventAt >= 0 && eventAt <= 1)) {
+        log::error("{}: eventAt {} is outside 0..1; using 0.5", where, eventAt);
+        eventAt = 0.5f;
+    }
+    if (!event.empty()) {
+        bool found = false;
+        for (const auto& c : object().components())
+            if (const MethodInfo* m = c->classDesc().findMethod(event); m && m->arg == ArgKind::None) found = true;
+        if (!found) log::error("{}: no behaviour here has a method \"{}\" without an argument for its event", where, event);
+    }
     if (Object* t = targetObject()) captureBase(*t);
+}
+
+void AnimRule::fireEvent() {
+    for (const auto& c : object().components()) {
+        const MethodInfo* m = c->classDesc().findMethod(event);
+        if (!m || m->arg != ArgKind::None) continue;
+        Component& comp = *c;
+        world().guarded(comp, event.c_str(), [&] { m->call(comp, Value{}); });
+    }
 }
 
 void AnimRule::captureBase(Object& t) {
@@ -149,7 +170,16 @@ void AnimRule::update() {
         halt();
         return;
     }
+    const float before = elapsed_;
     elapsed_ += world().time().deltaTime * a->speed;
+    if (!event.empty() && span_ > 0) {
+        // Event points sit at eventAt of every leg; count those passed in this frame.
+        const float at = eventAt * span_;
+        long long passes = 0;
+        if (phase_ == Phase::Looping) passes = static_cast<long long>(std::floor((elapsed_ - at) / span_)) - static_cast<long long>(std::floor((before - at) / span_));
+        else passes = (before <= at && at < elapsed_) || (at >= span_ && before < span_ && elapsed_ >= span_) ? 1 : 0;
+        for (long long i = 0; i < passes && i < 8; ++i) fireEvent();
+    }
     if (phase_ == Phase::Looping) {
         if (elapsed_ >= span_) {
             const float legs = std::floor(elapsed_ / span_);

@@ -43,6 +43,11 @@ class AnimRule : public Behaviour {
     // holds; when it stops holding, go back to the start value.
     bool loop = false;
     AnimEase ease = AnimEase::Linear;
+    // An animation event: the method of this name (no argument) is called on every behaviour of
+    // the rule's own object that declares it, each time the motion passes `eventAt` (a share of
+    // one leg, 0..1): once for a plain move, once per leg of a loop (a footstep on every stride).
+    std::string event;
+    float eventAt = 0.5f;
 
     bool moving() const { return phase_ != Phase::Idle; }
     Object* targetObject() const;
@@ -66,6 +71,7 @@ private:
     void captureBase(Object& t);
     static Pose mix(AnimProperty prop, const Pose& a, const Pose& b, float s);
     float shaped(float s) const;
+    void fireEvent();
 
     Phase phase_ = Phase::Idle;
     Pose from_, to_;

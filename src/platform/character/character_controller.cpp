@@ -43,6 +43,7 @@ void CharacterController::describe(ClassInfo<CharacterController>& c) {
         .field("runSpeed", &CharacterController::runSpeed)
         .field("turnSpeed", &CharacterController::turnSpeed)
         .field("playerInput", &CharacterController::playerInput)
+        .field("selfMove", &CharacterController::selfMove)
         .field("cameraTransform", &CharacterController::cameraTransform)
         .field("touchPad", &CharacterController::touchPad)
         .method("SetRun", &CharacterController::SetRun);
@@ -167,6 +168,7 @@ bool CharacterController::move(Vec3 motion) {
 }
 
 void CharacterController::update() {
+    if (!selfMove) return;
     const float dt = Time::deltaTime();
     if (!(dt > 0)) return;
     Vec2 axis(0);

@@ -26,6 +26,9 @@ class CharacterController : public CapsuleCollider {
     float runSpeed = 5;
     float turnSpeed = 540;     // degrees per second
     bool playerInput = true;
+    // Off: the controller leaves its frame step out (no input, no gravity); another behaviour
+    // moves it through move() alone, in its own time (a fixed step, say).
+    bool selfMove = true;
     Handle<Object> cameraTransform;  // moves relative to it; none: the main camera, else the world axes
     Handle<TouchPad> touchPad;
 

@@ -329,6 +329,19 @@ Object* World::find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
+Object* World::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->activeInScene_ && !o->destroying_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    for (const auto& o : objects_)
+        if (o->activeInScene_ && !o->destroying_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
 std::vector<Object*> World::roots() const {
     std::vector<Object*> out = active_->roots_;
     out.insert(out.end(), survivors_.roots_.begin(), survivors_.roots_.end());

@@ -121,6 +121,9 @@ public:
     void keepAcrossScenes(Object& o);
     // An active object by name or by path from a root ("Canvas/Panel"); null when none.
     Object* find(std::string_view nameOrPath) const;
+    // An active object carrying the tag (which one, when several do, is not promised); null when none.
+    Object* findWithTag(std::string_view tag) const;
+    std::vector<Object*> findAllWithTag(std::string_view tag) const;
     // Every live root: the active scene's, then the survivors'.
     std::vector<Object*> roots() const;
     std::size_t objectCount() const { return objects_.size(); }

@@ -44,6 +44,17 @@ void Input::injectMouseButton(bool down, Vec2 position) {
     queue_.push_back(r);
 }
 
+void Input::injectMiddleButton(bool down) {
+    Raw r{Raw::MiddleButton};
+    r.down = down;
+    queue_.push_back(r);
+}
+void Input::injectMouseDelta(Vec2 delta) {
+    Raw r{Raw::MouseDelta};
+    r.pos = delta;
+    queue_.push_back(r);
+}
+
 void Input::releaseAll() {
     queue_.clear();
     for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i)
@@ -51,6 +62,7 @@ void Input::releaseAll() {
     for (const Touch& t : touches_)
         if (t.phase != TouchPhase::Ended) injectTouch(t.id, TouchPhase::Ended, t.position);
     if (mouseHeld_) injectMouseButton(false, mouse_);
+    if (middleHeld_) injectMiddleButton(false);
 }
 
 std::vector<PointerEvent> Input::heldPointers() const {
@@ -65,6 +77,7 @@ void Input::input(World&) {
     std::fill(std::begin(pressed_), std::end(pressed_), false);
     std::fill(std::begin(released_), std::end(released_), false);
     pointerEvents_.clear();
+    mouseDelta_ = Vec2(0);
     // Touches that ended last frame are gone; the rest stand still unless moved below.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (Touch& t : touches_) {
@@ -105,8 +118,14 @@ void Input::input(World&) {
                 }
                 break;
             }
-            case Raw::MouseMove: mouse_ = r.pos; break;
+            case Raw::MouseMove:
+                mouseDelta_ += r.pos - mouse_;
+                mouse_ = r.pos;
+                break;
+            case Raw::MouseDelta: mouseDelta_ += r.pos; break;
+            case Raw::MiddleButton: middleHeld_ = r.down; break;
             case Raw::MouseButton:
+                mouseDelta_ += r.pos - mouse_;
                 mouse_ = r.pos;
                 if (r.down != mouseHeld_) pointerEvents_.push_back({kMousePointer, r.pos, r.down});
                 mouseHeld_ = r.down;

@@ -48,6 +48,12 @@ public:
     void injectTouch(int id, TouchPhase phase, Vec2 position);  // Began/Moved/Ended
     void injectMouseMove(Vec2 position);
     void injectMouseButton(bool down, Vec2 position);
+    // The middle button (it presses no on-screen control; cameras read it).
+    void injectMiddleButton(bool down);
+    // Movement of a locked (relative) mouse, in pixels; an unlocked mouse moves by injectMouseMove.
+    void injectMouseDelta(Vec2 delta);
+    // Whether the device has a touch screen (a phone, a tablet, a touch monitor).
+    void setTouchDevice(bool on) { touchDevice_ = on; }
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
     // Drops everything held (the window lost focus).
     void releaseAll();
@@ -60,6 +66,13 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     Vec2 mousePosition() const { return mouse_; }
     bool mouseHeld() const { return mouseHeld_; }
+    bool middleHeld() const { return middleHeld_; }
+    // How far the mouse moved this frame, in pixels (x right, y down).
+    Vec2 mouseDelta() const { return mouseDelta_; }
+    bool touchDevice() const { return touchDevice_; }
+    // Cursor lock: the window hides the cursor and keeps it in place, reporting motion only.
+    void setCursorLocked(bool on) { cursorLocked_ = on; }
+    bool cursorLocked() const { return cursorLocked_; }
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
     Vec2 screenSize() const { return screen_; }
     // Every pointer held now with its position (touches and the mouse button).
@@ -70,7 +83,7 @@ public:
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     struct Raw {
-        enum Kind { KeyEv, TouchEv, MouseMove, MouseButton } kind;
+        enum Kind { KeyEv, TouchEv, MouseMove, MouseButton, MiddleButton, MouseDelta } kind;
         Key key{};
         bool down = false;
         int id = 0;
@@ -85,6 +98,10 @@ private:
     std::vector<PointerEvent> pointerEvents_;
     Vec2 mouse_{0};
     bool mouseHeld_ = false;
+    bool middleHeld_ = false;
+    Vec2 mouseDelta_{0};
+    bool touchDevice_ = false;
+    bool cursorLocked_ = false;
     Vec2 screen_{1280, 720};
 };
 

@@ -27,7 +27,18 @@ void MeshRenderer::describe(ClassInfo<MeshRenderer>& c) {
         .field("castShadows", &MeshRenderer::castShadows)
         .field("receiveShadows", &MeshRenderer::receiveShadows)
         .field("unlit", &MeshRenderer::unlit)
-        .field("visible", &MeshRenderer::visible);
+        .field("visible", &MeshRenderer::visible)
+        .field("material", &MeshRenderer::material);
+}
+
+Color MeshRenderer::drawColor() const {
+    if (const Material* m = material.get()) return m->color;
+    return color;
+}
+
+bool MeshRenderer::drawUnlit() const {
+    if (const Material* m = material.get()) return m->unlit;
+    return unlit;
 }
 DS_REGISTER(MeshRenderer)
 

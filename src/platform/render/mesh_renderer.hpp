@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/object.hpp"
+#include "platform/render/material.hpp"
 
 namespace ds {
 
@@ -33,6 +34,13 @@ class MeshRenderer : public Component {
     bool receiveShadows = true;
     bool unlit = false;  // shows its colour as is: lamps, signal lights, screens
     bool visible = true;
+    // When set, the material's colour and unlit flag are drawn instead of the renderer's own.
+    Handle<Material> material;
+
+    Color drawColor() const;
+    bool drawUnlit() const;
+    // Swaps the material (null goes back to the renderer's own colour).
+    void setMaterial(Material* m) { material = m; }
 };
 
 }  // namespace ds

@@ -22,6 +22,7 @@
 #include "platform/render/detail/primitives.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/render_settings.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
@@ -558,6 +559,7 @@ struct Renderer::Impl {
         for (const auto& c : o.components()) {
             Component* p = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
+            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) addParticles(*pe);
             else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
             else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
         }
@@ -566,7 +568,8 @@ struct Renderer::Impl {
 
     void addMesh(MeshRenderer& mr) {
         if (!mr.visible) return;
-        const float alpha = alphaOf(mr.color);
+        const Color color = mr.drawColor();
+        const float alpha = alphaOf(color);
         if (alpha <= 0) return;
         const Mat4& m = mr.transform().localToWorld();
         if (!finiteMat(m)) {
@@ -581,9 +584,9 @@ struct Renderer::Impl {
         Item it{};
         it.model = m;
         it.normal = glm::inverseTranspose(m3);
-        const Vec3 col = clamp01(mr.color);
+        const Vec3 col = clamp01(color);
         it.color = Vec4(col * col, alpha);  // gamma 2, as the shader turns it back
-        it.unlit = mr.unlit;
+        it.unlit = mr.drawUnlit();
         it.receiveShadows = mr.receiveShadows;
         it.center = Vec3(m[3]);
         const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
@@ -595,6 +598,33 @@ struct Renderer::Impl {
         it.castShadows = mr.castShadows;
         it.transparent = alpha < 0.999f;
         items.push_back(it);
+    }
+
+    // Each living particle as a small unlit primitive, upright, facing nowhere in particular.
+    void addParticles(const ParticleEmitter& pe) {
+        if (!pe.isActiveAndEnabled()) return;
+        const int p = static_cast<int>(pe.primitive);
+        if (p < 0 || p >= kPrimitiveCount) return;
+        for (const ParticleEmitter::Particle& part : pe.particles()) {
+            const Color c = pe.colorOf(part);
+            const float alpha = alphaOf(c);
+            const float sz = pe.sizeOf(part);
+            if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
+            Item it{};
+            it.model = glm::scale(glm::translate(Mat4(1.f), part.position), Vec3(sz));
+            it.normal = glm::mat3(1.f / sz);
+            const Vec3 col = clamp01(c);
+            it.color = Vec4(col * col, alpha);
+            it.unlit = true;
+            it.receiveShadows = false;
+            it.castShadows = false;
+            it.center = part.position;
+            it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * sz;
+            it.depth = glm::distance(eye, it.center);
+            it.group = p * 4 + 2;
+            it.transparent = alpha < 0.999f;
+            items.push_back(it);
+        }
     }
 
     // Points the instance attributes of a primitive's VAO at a run of the instance buffer.

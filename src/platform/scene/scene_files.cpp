@@ -389,8 +389,13 @@ private:
         return t ? &t->object() : nullptr;
     }
 
-    Object* resolvePath(const std::string& path, Object* base) {
-        if (base) return relative(*base, path);
+    Object* resolvePath(const std::string& rawPath, Object* base) {
+        // "/Name/..." names an object of the scene from its roots, even inside a prefab (a HUD
+        // prefab's buttons calling the scene's level controller).
+        const bool fromScene = !rawPath.empty() && rawPath[0] == '/';
+        const std::string path = fromScene ? rawPath.substr(1) : rawPath;
+        if (base && !fromScene) return relative(*base, path);
+        if (path.empty()) return nullptr;
         auto slash = path.find('/');
         std::string first = path.substr(0, slash);
         for (Object* r : w_.activeScene().roots()) {

@@ -15,7 +15,9 @@
 // [r,g,b(,a)] or "#rrggbb(aa)", references as a path string (or {"ref": path}, or null), lists as
 // arrays, bindings as { "target": path, "method": "Next", "class": "Optional", "arg": value }.
 // Paths in a scene file start at a root of the scene ("Levels/Level3/CarStop"); paths inside a
-// prefab start at the prefab's root ("." is the root itself), unless the prefab says "scenePaths".
+// prefab start at the prefab's root ("." is the root itself), unless the prefab says "scenePaths";
+// a path that begins with "/" starts at the scene's roots wherever it is written ("/GameManager":
+// a HUD prefab's buttons bound to the scene's level controller).
 #include <filesystem>
 #include <map>
 #include <memory>

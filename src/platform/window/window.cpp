@@ -70,6 +70,7 @@ struct Window::Impl {
     bool focused = true;
     bool sizeSent = false;
     bool mouseAsTouch = false;  // SDL_MOUSE_TOUCH_EVENTS=1: clicks arrive as touches instead
+    bool cursorLocked = false;  // what SDL was last told
     Vec2 pointScale{1};          // drawable pixels per window coordinate (high-DPI screens)
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers;
     std::chrono::steady_clock::time_point nextFrame{};
@@ -231,6 +232,12 @@ bool Window::pumpEvents(Input& input) {
         input.setScreenSize(m.drawable());
         m.sizeSent = true;
     }
+    // A touch screen, or clicks that stand in for one, makes this a touch device.
+    input.setTouchDevice(m.mouseAsTouch || SDL_GetNumTouchDevices() > 0);
+    if (input.cursorLocked() != m.cursorLocked) {
+        m.cursorLocked = input.cursorLocked();
+        SDL_SetRelativeMouseMode(m.cursorLocked ? SDL_TRUE : SDL_FALSE);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -261,12 +268,21 @@ bool Window::pumpEvents(Input& input) {
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || m.mouseAsTouch) break;
+                if (m.cursorLocked) {
+                    input.injectMouseDelta(Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)) * m.pointScale);
+                    break;
+                }
                 input.injectMouseMove(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * m.pointScale);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 // Touches come as fingers; SDL's copies of them as mouse clicks would press twice.
-                if (e.button.which == SDL_TOUCH_MOUSEID || m.mouseAsTouch || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || m.mouseAsTouch) break;
+                if (e.button.button == SDL_BUTTON_MIDDLE) {
+                    input.injectMiddleButton(e.type == SDL_MOUSEBUTTONDOWN);
+                    break;
+                }
+                if (e.button.button != SDL_BUTTON_LEFT) break;
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 const Vec2 pos = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * m.pointScale;
                 if (m.captured(pos, down)) break;

@@ -1,0 +1,216 @@
+#include "family/orbit_camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/ui/event_system.hpp"
+
+namespace {
+
+// The rotation reduced to its turn about the vertical.
+ds::Quat yawOnly(ds::Quat q) {
+    q.x = 0;
+    q.z = 0;
+    const float len = std::sqrt(q.w * q.w + q.y * q.y);
+    if (len < 1e-6f) return ds::identityQuat();
+    q.w /= len;
+    q.y /= len;
+    return q;
+}
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
+void OrbitCamera::awake() {
+    PivotBasedRigCamera::awake();
+    if (m_Cam) camRest_ = m_Cam->transform().localPosition();
+    lockCursor(m_LockCursor);
+}
+
+void OrbitCamera::onEnable() {
+    if (m_Pivot) {
+        m_PivotEulers = m_Pivot->transform().eulerAngles();
+        m_PivotTargetRot = m_Pivot->transform().localRotation();
+    }
+    m_TransformTargetRot = transform().localRotation();
+    const ds::Input* in = ds::Input::current();
+    Mobile = in && in->touchDevice();
+}
+
+void OrbitCamera::onDisable() { lockCursor(false); }
+
+void OrbitCamera::lockCursor(bool on) {
+    if (ds::Input* in = ds::Input::current()) in->setCursorLocked(on);
+}
+
+void OrbitCamera::update() {
+    const float dt = ds::Time::deltaTime();
+    if (ds::Time::timeScale() < std::numeric_limits<float>::min()) return;
+    ds::Transform& rig = transform();
+    // The first frame: start behind the father wherever the level put him.
+    if (!snapped_ && m_Target) SnapToTarget();
+    // Yaw
+    if (focus) m_LookAngle = rig.localEulerAngles().y;
+    else m_LookAngle = m_LookAngle + x * m_TurnSpeed;
+    m_TransformTargetRot = ds::quatFromEuler(ds::Vec3(xRotationAnglePivot, m_LookAngle, 0));
+    if (m_Cam) m_Cam->transform().setLocalEulerAngles(ds::Vec3(xRotationAngleCam, 0, 0));
+
+    ds::Object* target = m_Target.get();
+    if (focus && focusTarget) {
+        const ds::Vec3 d = focusTarget->transform().position() - rig.position();
+        if (glm::dot(d, d) > 1e-8f) {
+            const ds::Quat want = glm::quatLookAtLH(glm::normalize(d), ds::Vec3(0, 1, 0));
+            rig.setRotation(glm::slerp(rig.rotation(), want, std::clamp(PlayerLockSpeed * dt, 0.f, 1.f)));
+        }
+        if (rig.childCount() > 0) rig.child(0).setLocalEulerAngles(ds::Vec3(xRotationAnglePivot, 0, 0));
+        if (PlayerLock && target) target->transform().setRotation(yawOnly(rig.rotation()));
+        keepCameraOutOfWalls();
+        return;
+    }
+    if (PlayerLock && target) {
+        ds::Transform& t = target->transform();
+        const ds::Quat want = yawOnly(rig.rotation()) * PlayerOffset;
+        t.setRotation(glm::slerp(t.rotation(), want, std::clamp(dt * PlayerLockSpeed, 0.f, 1.f)));
+    }
+
+    readInput();
+
+    float tilt;
+    if (m_VerticalAutoReturn) {
+        tilt = y > 0 ? lerp(0, -m_TiltMin, y) : lerp(0, m_TiltMax, -y);
+    } else {
+        tilt = std::clamp(m_TiltAngle - y * m_TurnSpeed, -m_TiltMin, m_TiltMax);
+    }
+    m_TiltAngle = tilt;
+    m_PivotTargetRot = ds::quatFromEuler(ds::Vec3(tilt, m_PivotEulers.y, m_PivotEulers.z));
+
+    if (m_TurnSmoothing > 0) {
+        const float f = std::clamp(m_TurnSmoothing * dt, 0.f, 1.f);
+        if (m_Pivot) m_Pivot->transform().setLocalRotation(glm::slerp(m_Pivot->transform().localRotation(), m_PivotTargetRot, f));
+        rig.setLocalRotation(glm::slerp(rig.localRotation(), m_TransformTargetRot, f));
+    } else {
+        if (m_Pivot) m_Pivot->transform().setLocalRotation(m_PivotTargetRot);
+        rig.setLocalRotation(m_TransformTargetRot);
+    }
+    keepCameraOutOfWalls();
+}
+
+void OrbitCamera::readInput() {
+    const ds::Input* in = ds::Input::current();
+    if (!in) return;
+    const ds::EventSystem* es = ds::EventSystem::current();
+    auto overControl = [&](ds::Vec2 p) { return es && es->isPointerOverControl(p); };
+    if (Mobile) {
+        const auto& touches = in->touches();
+        if (touches.empty()) return;  // no finger: the last turn goes on
+        for (const ds::Touch& t : touches) {
+            if (t.phase == ds::TouchPhase::Ended && t.id == turningTouch_) {
+                // The turning finger lifted, over a control or not: the turn stops.
+                x = y = 0;
+                turningTouch_ = -1;
+                continue;
+            }
+            if (overControl(t.position)) continue;
+            if (t.phase == ds::TouchPhase::Ended) {
+                x = y = 0;
+            } else if (t.phase == ds::TouchPhase::Moved && t.position.x > in->screenSize().x / kTouchAreaDivisor) {
+                x = t.delta.x * kTouchScale;
+                y = -t.delta.y * kTouchScale;  // screen y runs down; up the screen tilts up
+                turningTouch_ = t.id;
+            }
+        }
+        return;
+    }
+    // Desktop
+    x = y = 0;
+    for (const ds::PointerEvent& e : in->pointerEvents()) {
+        if (e.pointerId != ds::kMousePointer) continue;
+        if (e.down) dragFromOutside_ = !overControl(e.position);
+        else {
+            dragFromOutside_ = false;
+            if (m_LockCursor) lockCursor(true);
+        }
+    }
+    const ds::Vec2 d = in->mouseDelta();
+    if (in->middleHeld() || (in->mouseHeld() && dragFromOutside_)) {
+        x = d.x;
+        y = -d.y;
+    }
+    const float keys = (in->key(ds::Key::D) || in->key(ds::Key::Right) ? 1.f : 0.f) - (in->key(ds::Key::A) || in->key(ds::Key::Left) ? 1.f : 0.f);
+    x += keys * keyTurnRate * ds::Time::unscaledDeltaTime();
+}
+
+void OrbitCamera::SnapToTarget() {
+    ds::Object* t = m_Target.get();
+    if (!t) return;
+    snapped_ = true;
+    transform().setPosition(t->transform().position());
+    const ds::Vec3 f = t->transform().forward();
+    if (f.x * f.x + f.z * f.z > 1e-8f) m_LookAngle = glm::degrees(std::atan2(f.x, f.z));
+    m_TransformTargetRot = ds::quatFromEuler(ds::Vec3(xRotationAnglePivot, m_LookAngle, 0));
+    transform().setLocalRotation(m_TransformTargetRot);
+}
+
+void OrbitCamera::FollowTarget(float deltaTime) {
+    ds::Object* t = m_Target.get();
+    if (!t) return;
+    const ds::Vec3 from = transform().position();
+    const ds::Vec3 to = t->transform().position();
+    transform().setPosition(from + (to - from) * std::clamp(deltaTime * m_MoveSpeed, 0.f, 1.f));
+    m_LastTargetPosition = to;
+}
+
+void OrbitCamera::keepCameraOutOfWalls() {
+    if (!m_Cam || !m_Pivot) return;
+    ds::PhysicsWorld* pw = ds::PhysicsWorld::of(world());
+    ds::Transform& pivot = m_Pivot->transform();
+    ds::Transform& cam = m_Cam->transform();
+    const ds::Vec3 origin = pivot.position();
+    const ds::Vec3 wanted = pivot.transformPoint(camRest_);
+    const ds::Vec3 d = wanted - origin;
+    const float len = glm::length(d);
+    float keep = 1;
+    if (pw && len > 1e-4f) {
+        const ds::Object* target = m_Target.get();
+        for (const ds::RaycastHit& h : pw->raycastAll(origin, d / len, len + clipMargin)) {
+            // The father's own body is never in the way.
+            if (target && h.collider->object().transform().isChildOf(target->transform())) continue;
+            keep = std::clamp((h.distance - clipMargin) / len, 0.05f, 1.f);
+            break;
+        }
+    }
+    cam.setLocalPosition(camRest_ * keep);
+}
+
+void OrbitCamera::describe(ds::ClassInfo<OrbitCamera>& c) {
+    using T = OrbitCamera;
+    c.inherits<PivotBasedRigCamera>()
+        .field("m_MoveSpeed", &T::m_MoveSpeed)
+        .field("m_TurnSpeed", &T::m_TurnSpeed)
+        .field("m_TurnSmoothing", &T::m_TurnSmoothing)
+        .field("m_TiltMax", &T::m_TiltMax)
+        .field("m_TiltMin", &T::m_TiltMin)
+        .field("m_LockCursor", &T::m_LockCursor)
+        .field("m_VerticalAutoReturn", &T::m_VerticalAutoReturn)
+        .field("m_LookAngle", &T::m_LookAngle)
+        .field("m_TiltAngle", &T::m_TiltAngle)
+        .field("m_PivotEulers", &T::m_PivotEulers)
+        .field("x", &T::x)
+        .field("y", &T::y)
+        .field("Mobile", &T::Mobile)
+        .field("PlayerLock", &T::PlayerLock)
+        .field("PlayerLockSpeed", &T::PlayerLockSpeed)
+        .field("focus", &T::focus)
+        .field("focusTarget", &T::focusTarget)
+        .field("xRotationAnglePivot", &T::xRotationAnglePivot)
+        .field("xRotationAngleCam", &T::xRotationAngleCam)
+        .field("clipMargin", &T::clipMargin)
+        .field("keyTurnRate", &T::keyTurnRate)
+        .method("SnapToTarget", &T::SnapToTarget);
+}
+DS_REGISTER(OrbitCamera)
