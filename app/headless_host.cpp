@@ -55,6 +55,13 @@ std::string HeadlessHost::touch(int id, ds::TouchPhase phase, float x, float y) 
 }
 
 std::string HeadlessHost::key(const std::string& name, bool down) {
+    // A pad's buttons are named "Pad" + the button: PadA, PadStart, PadDPadUp.
+    if (name.size() > 3 && name.starts_with("Pad")) {
+        if (auto b = ds::padButtonFromName(std::string_view(name).substr(3))) {
+            input_.injectPadButton(*b, down);
+            return "";
+        }
+    }
     auto k = ds::keyFromName(name);
     if (!k) return "no key named " + name;
     input_.injectKey(*k, down);
@@ -63,6 +70,16 @@ std::string HeadlessHost::key(const std::string& name, bool down) {
 
 std::string HeadlessHost::setOnline(bool online) {
     ds::Reachability::setOverride(online);
+    return "";
+}
+
+std::string HeadlessHost::setFocus(bool focused) {
+    if (!focused) {
+        input_.releaseAll();
+        if (onFocusLost) onFocusLost();
+    } else if (onFocusGained) {
+        onFocusGained();
+    }
     return "";
 }
 

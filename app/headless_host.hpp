@@ -1,6 +1,7 @@
 #pragma once
 // The app's side of the automation driver: frames, input, the store and the outside calls the
 // game made (screen views, adverts, addresses).
+#include <functional>
 #include <optional>
 
 #include "platform/automation/automation_host.hpp"
@@ -14,6 +15,8 @@ class Input;
 class HeadlessHost : public ds::AutomationHost {
 public:
     HeadlessHost(ds::SettingsStore& store, ds::Input& input) : store_(store), input_(input) {}
+    // What the app does when the window loses or regains the focus; scripts' "focus" verbs run it.
+    std::function<void()> onFocusLost, onFocusGained;
 
     void runFrame(ds::World& world) override;
     std::string press(ds::Object& target) override;
@@ -22,6 +25,7 @@ public:
     std::string touch(int id, ds::TouchPhase phase, float x, float y) override;
     std::string key(const std::string& name, bool down) override;
     std::string setOnline(bool online) override;
+    std::string setFocus(bool focused) override;
     std::string setAdFill(const std::string& network, bool ready) override;
     std::optional<float> listenerVolume() const override;
 

@@ -23,6 +23,7 @@
 #include "platform/services/reachability.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/ui/gameplay_pause.hpp"
 #include "platform/window/game_window.hpp"
 
 namespace fs = std::filesystem;
@@ -34,10 +35,13 @@ void onSignal(int) { gStop = 1; }
 
 constexpr float kFrame = 1.f / 60.f;
 
+// A display server is named, or a video driver was asked for by name (SDL_VIDEODRIVER=offscreen
+// draws without any server, for screenshots and sound tests).
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wl && *wl);
+    const char* drv = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (wl && *wl) || (drv && *drv);
 }
 
 fs::path assetsDir(const Options& o) {
@@ -132,7 +136,9 @@ int main(int argc, char** argv) {
         world.addSystem(std::make_unique<ds::PhysicsWorld>());        // before scenes are built
         world.addSystem(std::make_unique<ds::NavMeshSystem>());       // after physics
         world.addSystem(std::make_unique<ds::StoreSystem>(*store));
-        world.addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
+        // The window build plays through the sound device (silent, with one line, where none opens).
+        world.addSystem(std::make_unique<ds::AudioSystem>(
+            ds::AudioSystem::Options{windowed ? ds::AudioSystem::Backend::Device : ds::AudioSystem::Backend::Silent, {}}));
         world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
         world.addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dataDir}));
         auto& ads = world.addSystem(std::make_unique<ds::AdServices>());
@@ -182,7 +188,7 @@ int main(int argc, char** argv) {
                 ds::log::error("{}", err);
                 return 1;
             }
-        } else if (!opt.headless) {
+        } else if (demo) {
             ds::log::info("no display: running the headless demo");
         }
 
@@ -192,12 +198,19 @@ int main(int argc, char** argv) {
             ds::log::info("Day Shift headless demo: {}", script);
         }
 
+        // Leaving the game: what is saved reaches the disk, and a level in play pauses through its
+        // own pause handler, so the clock does not run while the player is away.
+        auto focusLost = [&] {
+            store->flush();
+            ds::GameplayPause::request();
+        };
         if (window) {
-            window->setCallbacks({.focusLost = [&] { store->flush(); },
+            window->setCallbacks({.focusLost = focusLost,
                                   .focusGained = {},
                                   .closing = [&] { store->flush(); },
                                   .capturePointer = {}});
             WindowHost host(*store, input, *window);
+            host.onFocusLost = focusLost;
             if (!script.empty()) status = ds::runScriptFile(world, host, script);
             if (status == 0) {
                 if (opt.frames) {
@@ -216,6 +229,7 @@ int main(int argc, char** argv) {
             }
         } else {
             HeadlessHost host(*store, input);
+            host.onFocusLost = focusLost;
             if (!script.empty()) status = ds::runScriptFile(world, host, script);
             if (status == 0 && opt.frames) {
                 for (long i = 0; i < *opt.frames && !gStop; ++i) {

@@ -42,7 +42,8 @@ foreach(po IN LISTS DS_PO_FILES)
 endforeach()
 
 # --- sound clips ---------------------------------------------------------------------------------
-set(DS_CLIP_NAMES button footstep horn coins siren engine_loop)
+set(DS_CLIP_NAMES button footstep horn coins siren engine_loop alarm celebration win_jingle fail_jingle
+    music_menu music_warden music_family)
 set(DS_CLIP_FILES)
 foreach(name IN LISTS DS_CLIP_NAMES)
   list(APPEND DS_CLIP_FILES ${DS_BUILT_ASSET_DIR}/audio/${name}.wav)

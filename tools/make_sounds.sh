@@ -10,7 +10,8 @@ sox=${2:-}
 mkdir -p "$out"
 
 # name and length in seconds (the silent fallback uses the lengths)
-clips="button:0.06 footstep:0.12 horn:0.7 coins:0.4 siren:1.6 engine_loop:1.0"
+clips="button:0.06 footstep:0.12 horn:0.7 coins:0.4 siren:1.6 engine_loop:1.0 alarm:2.0 celebration:1.6
+win_jingle:1.2 fail_jingle:1.2 music_menu:8.0 music_warden:8.0 music_family:8.0"
 
 silent_wav() {  # file seconds
     local file=$1 samples bytes
@@ -52,5 +53,35 @@ mono "$tmp/down.wav" synth 0.4 sine 1250:650 gain -n -4
 
 # Whole cycles of every tone and of the tremolo in 1 s, so the clip loops without a click.
 duo "$tmp/engine_loop.wav" synth 1.0 sawtooth 55 sawtooth 110 remix - lowpass 400 tremolo 10 40 gain -n -6
+
+# The wake-up alarm: a bright beep-beep, four times.
+mono "$tmp/beep.wav" synth 0.12 square 2200 gain -n -10
+mono "$tmp/gap.wav" trim 0 0.13
+"$sox" "$tmp/beep.wav" "$tmp/gap.wav" "$tmp/beep.wav" "$tmp/gap.wav" "$tmp/ab.wav"
+"$sox" "$tmp/ab.wav" "$tmp/ab.wav" "$tmp/ab.wav" "$tmp/ab.wav" "$tmp/alarm.wav"
+
+# Jingles: a rising arpeggio for a win, a falling one for a fail, a sparkle for the celebration.
+note() { mono "$tmp/$1.wav" synth "$2" pluck "$3" fade q 0.005 "$2" 0.1 gain -n -6; }
+note w1 0.2 C5; note w2 0.2 E5; note w3 0.2 G5; note w4 0.6 C6
+"$sox" "$tmp/w1.wav" "$tmp/w2.wav" "$tmp/w3.wav" "$tmp/w4.wav" "$tmp/win_jingle.wav"
+note f1 0.3 G4; note f2 0.3 Eb4; note f3 0.6 C4
+"$sox" "$tmp/f1.wav" "$tmp/f2.wav" "$tmp/f3.wav" "$tmp/fail_jingle.wav"
+note c1 0.2 G5; note c2 0.2 C6; note c3 0.2 E6; note c4 0.2 G6; note c5 0.8 C7
+"$sox" "$tmp/c1.wav" "$tmp/c2.wav" "$tmp/c3.wav" "$tmp/c4.wav" "$tmp/c5.wav" "$tmp/celebration.wav"
+
+# Music loops: eight bars of plucked chords over a bass, 8 s at 120 bpm, so the loop is seamless.
+loop() {  # name root-notes...
+    local name=$1 i=0 parts=()
+    shift
+    for n in "$@"; do
+        duo "$tmp/$name-$i.wav" synth 1.0 pluck "$n" pluck "$n" remix - fade q 0.005 1.0 0.3 gain -n -12
+        parts+=("$tmp/$name-$i.wav")
+        i=$((i + 1))
+    done
+    "$sox" "${parts[@]}" "$tmp/$name.wav"
+}
+loop music_menu C4 G3 A3 F3 C4 G3 F3 G3
+loop music_warden E3 E3 G3 A3 E3 E3 D3 B2
+loop music_family F4 A4 C5 A4 Bb4 G4 C5 C4
 
 for c in $clips; do mv "$tmp/${c%%:*}.wav" "$out/${c%%:*}.wav"; done

@@ -3,8 +3,11 @@
 #include "platform/input/input.hpp"
 
 void GoAwayAtEscapeKey::update() {
-    const ds::Input* in = ds::Input::current();
-    if (in && in->backReleased()) object().setActive(false);
+    ds::Input* in = ds::Input::current();
+    if (in && in->backReleased()) {
+        in->takeBack();  // so a gameplay scene's pause does not open on the same release
+        object().setActive(false);
+    }
 }
 
 void GoAwayAtEscapeKey::describe(ds::ClassInfo<GoAwayAtEscapeKey>& c) { c.inherits<ds::Behaviour>(); }

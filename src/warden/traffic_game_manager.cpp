@@ -1,5 +1,7 @@
 #include "warden/traffic_game_manager.hpp"
 
+#include "platform/ui/gameplay_pause.hpp"
+
 #include <cmath>
 #include <random>
 
@@ -48,9 +50,17 @@ void TrafficGameManager::awake() {
 
 void TrafficGameManager::onDestroy() {
     if (instance_.get() == this) instance_.reset();
+    ds::GameplayPause::withdraw(*this);
 }
 
 void TrafficGameManager::start() {
+    // Leaving the window, or the back key with nothing on screen taking it, pauses the level, but
+    // never over a panel that already stopped it or ends it.
+    ds::GameplayPause::offer(*this, [this] { Pause(); }, [this] {
+        for (const auto& p : {PausePanel, GameWinPanel, GameFailedPanel, ExtraTimePanel, TaskCompeletPanel, CustomizationPanel})
+            if (p && p->activeInScene()) return false;
+        return world().timeScale() >= 0.5f;
+    });
     for (const char* k : {"ShirtsOwned0", "ShirtsOwned1", "PentsOwned0", "PentsOwned1", "TieOwned0", "ShoesOwned0"})
         setInt(k, 1);
     o = 0;

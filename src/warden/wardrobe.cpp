@@ -38,7 +38,29 @@ void showOnly(ds::Object& group, int index, std::string_view what) {
     t.child(static_cast<std::size_t>(itemOrFirst(index, t.childCount(), what))).object().setActive(true);
 }
 
+const std::vector<int>* pricesOf(const TrafficGameManager& gm, std::string_view word) {
+    if (word == "Shirts") return &gm.ShirtsPrices;
+    if (word == "Pents") return &gm.PentsPrices;
+    if (word == "Tie") return &gm.TiePrices;
+    if (word == "Shoes") return &gm.ShoesPrices;
+    if (word == "Hats") return &gm.HatsPrices;
+    return nullptr;
+}
+
+std::optional<int> priceOf(const TrafficGameManager& gm, std::string_view word, int item) {
+    const std::vector<int>* list = pricesOf(gm, word);
+    if (!list) return std::nullopt;
+    if (list->empty()) {
+        ds::log::warn("{}Prices is empty: item {} cannot be bought", word, item);
+        return std::nullopt;
+    }
+    return (*list)[static_cast<std::size_t>(itemOrFirst(item, list->size(), std::string(word) + "Prices"))];
+}
+
 }  // namespace wardrobe
+
+using wardrobe::priceOf;
+using wardrobe::pricesOf;
 
 namespace {
 
@@ -52,28 +74,6 @@ ds::Object* groupOf(ds::Object& figure, std::string_view word) {
 }
 
 }  // namespace
-
-// The price list of a category word; null for a word that is none of the five.
-static const std::vector<int>* pricesOf(const TrafficGameManager& gm, std::string_view word) {
-    if (word == "Shirts") return &gm.ShirtsPrices;
-    if (word == "Pents") return &gm.PentsPrices;
-    if (word == "Tie") return &gm.TiePrices;
-    if (word == "Shoes") return &gm.ShoesPrices;
-    if (word == "Hats") return &gm.HatsPrices;
-    return nullptr;
-}
-
-// The price of an item, or none when its category's list is empty. A list too short for the item
-// prices it as item 0.
-static std::optional<int> priceOf(const TrafficGameManager& gm, std::string_view word, int item) {
-    const std::vector<int>* list = pricesOf(gm, word);
-    if (!list) return std::nullopt;
-    if (list->empty()) {
-        ds::log::warn("{}Prices is empty: item {} cannot be bought", word, item);
-        return std::nullopt;
-    }
-    return (*list)[static_cast<std::size_t>(wardrobe::itemOrFirst(item, list->size(), std::string(word) + "Prices"))];
-}
 
 void TrafficGameManager::Stuff_Fun(int a, const std::string& obj) {
     ds::Object& figure = childOf(*col, 1);
@@ -160,5 +160,12 @@ void TrafficGameManager::describeWardrobe(ds::ClassInfo<TrafficGameManager>& c) 
         .field("stuff_Index", &T::stuff_Index)
         .field("stuff_name", &T::stuff_name)
         .method("Select_Stuff", &T::Select_Stuff)
-        .method("Buy_Stuff", &T::Buy_Stuff);
+        .method("Buy_Stuff", &T::Buy_Stuff)
+        .check([](const T& gm, std::vector<ds::FieldFault>& faults) {
+            for (std::string_view word : wardrobe::kCategories) {
+                const std::vector<int>& list = *pricesOf(gm, word);
+                if (list.size() != static_cast<std::size_t>(wardrobe::kItems))
+                    faults.push_back({std::string(word) + "Prices", fmt::format("has {} prices for the {} items of \"{}\"", list.size(), wardrobe::kItems, word)});
+            }
+        });
 }

@@ -225,10 +225,67 @@ TEST_F(AppTest, AScriptWithoutADataFolderNeverTouchesThePlayersProgress) {
 
 TEST_F(AppTest, ADisplayThatDoesNotAnswerIsRefusedNotDrawnOffScreen) {
     ScopedEnv x("DISPLAY", ":65001"), wl("WAYLAND_DISPLAY", nullptr), drv("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");  // the X libraries keep theirs
     const auto t0 = std::chrono::steady_clock::now();
     RunResult r = dayshift({"--data-dir", data()});
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("window: no display answered (DISPLAY=:65001)"), std::string::npos) << r.output;
     EXPECT_LT(secs, 20.0) << "the refusal is at once, not after a run";
+}
+
+namespace {
+// The mixed output SDL's disk driver recorded (S16 stereo), as the loudest sample after the
+// first stretch of a quarter second of silence (the sound that came after something stopped).
+struct Recording {
+    int peak = 0;       // of the whole run
+    int peakLater = 0;  // after the first quiet stretch
+};
+Recording listen(const fs::path& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Recording r;
+    constexpr std::size_t kQuiet = 44100 / 4 * 2;
+    std::size_t quietRun = 0;
+    bool afterQuiet = false;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const int s = std::abs(static_cast<int>(static_cast<std::int16_t>(
+            static_cast<std::uint8_t>(bytes[i]) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8))));
+        r.peak = std::max(r.peak, s);
+        quietRun = s > 50 ? 0 : quietRun + 1;
+        if (r.peak > 50 && quietRun >= kQuiet) afterQuiet = true;
+        if (afterQuiet) r.peakLater = std::max(r.peakLater, s);
+    }
+    return r;
+}
+}  // namespace
+
+TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
+    ScopedEnv video("SDL_VIDEODRIVER", "offscreen"), audio("SDL_AUDIODRIVER", "disk");
+    ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");  // Mesa keeps allocations for the process's life
+    const fs::path raw = dir_ / "out.raw";
+    ScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+    struct Case {
+        const char* name;
+        const char* script;
+        bool levelHeard;  // the level's music at its start
+        bool pressHeard;  // the skip button's click, after the music was stopped
+    };
+    const Case cases[] = {
+        {"a level start and a press", "store set Volume_ 1\nload TrafficGamePlayMain\nframes 1\ncall Music Stop\nframes 30\n"
+                                      "press CutsceneCanvas/Skip\nframes 30\n", true, true},
+        {"no press", "store set Volume_ 1\nload TrafficGamePlayMain\nframes 1\ncall Music Stop\nframes 60\n", true, false},
+        {"the sound switch off", "store set Volume_ 0\nload TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nframes 30\n",
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(raw);
+        RunResult r = dayshift({"--fresh", "--data-dir", data(), "--scene", "TrafficGamePlayMain", "--script", script("s.play", c.script)});
+        ASSERT_EQ(r.status, 0) << r.output;
+        if (r.output.find("sound is off for this run") != std::string::npos) GTEST_SKIP() << "no SDL disk audio here: " << r.output;
+        Recording heard = listen(raw);
+        EXPECT_EQ(heard.peak > 1000, c.levelHeard) << "peak " << heard.peak;
+        EXPECT_EQ(heard.peakLater > 1000, c.pressHeard) << "peak after the music stopped " << heard.peakLater;
+    }
 }

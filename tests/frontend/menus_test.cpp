@@ -82,6 +82,7 @@ TEST(MainMenu, ALanguageEntrySwitchesTheTextsAndApplyClosesThePanelAfterItsConfi
     r.click("Canvas/FirstSettings/Box/Language");
     ASSERT_TRUE(r.active("Canvas/LanguagePanel"));
     EXPECT_TRUE(r.obj("Canvas/LanguagePanel/List/English/Tick").activeSelf());  // the language in use
+    EXPECT_EQ(r.text("Canvas/LanguagePanel/List/Spanish/Label"), "Español");  // each name in its own language
     EXPECT_FALSE(r.obj("Canvas/LanguagePanel/List/Spanish/Tick").activeSelf());
     r.click("Canvas/LanguagePanel/List/German");
     r.click("Canvas/LanguagePanel/List/Spanish");
@@ -91,6 +92,7 @@ TEST(MainMenu, ALanguageEntrySwitchesTheTextsAndApplyClosesThePanelAfterItsConfi
         EXPECT_FALSE(r.obj(std::string("Canvas/LanguagePanel/List/") + other + "/Tick").activeSelf()) << other;
     EXPECT_EQ(r.text("Canvas/Play/Label"), "Jugar");  // every text follows at once
     EXPECT_EQ(r.text("Canvas/FirstSettings/Box/Done/Label"), "Listo");
+    EXPECT_EQ(r.text("Canvas/LanguagePanel/List/English/Label"), "English");
 
     Analytics::current()->mark();
     r.click("Canvas/LanguagePanel/List/Apply");

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "platform/core/log.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/scene/scene_files.hpp"
 #include "platform/ui/text.hpp"
 #include "state/keys.hpp"
 #include "warden/stuff_checker.hpp"
@@ -15,6 +17,7 @@
 
 using warden_test::Rig;
 using namespace ds;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -304,4 +307,65 @@ TEST(WardenWardrobe, ClosingTheBoothInTheFirstLevelPutsOnTheUniformWhateverWasCh
     EXPECT_EQ(later.store->getInt("Pents"), 0);
     EXPECT_FALSE(later.store->hasKey("Shoes"));
     EXPECT_EQ(later.worn("Shirts"), std::vector<int>{3});
+}
+
+TEST(WardenWardrobe, TheSceneCheckerWantsOnePricePerItem) {
+    const fs::path dir = fs::temp_directory_path() / ("ds-wardrobe-check-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "shop.json") << R"({"objects": [{"name": "GameManager", "components": [
+        {"class": "TrafficGameManager", "ShirtsPrices": [0, 0, 150, 250, 400], "PentsPrices": [0, 0, 120, 220],
+         "TiePrices": [0, 60, 90, 130, 200], "ShoesPrices": [0, 80, 140, 210, 300, 9], "HatsPrices": [100, 180, 260, 340, 500]}]}]})";
+    SceneFiles files(dir);
+    std::vector<std::string> seen;
+    for (const SceneError& e : files.check("scenes/shop.json")) seen.push_back(e.text());
+    fs::remove_all(dir);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "scenes/shop.json: GameManager: TrafficGameManager.PentsPrices: has 4 prices for the 5 items of \"Pents\"",
+                        "scenes/shop.json: GameManager: TrafficGameManager.ShoesPrices: has 6 prices for the 5 items of \"Shoes\"",
+                    }));
+}
+
+TEST(WardenWardrobe, TheGamesWardenModelWearsItsItemsOnItsLimbsToo) {
+    Rig r(2, [](SettingsStore& s) {
+        s.setInt("ShirtsOwned2", 1);
+        s.setInt("Shirts", 2);
+        s.setInt("ShoesOwned2", 1);
+    });
+    SceneFiles game(fs::path(DS_SOURCE_DIR) / "assets");
+    std::vector<SceneError> errors;
+    Object* model = game.instantiate(*r.world, "prefabs/warden_model.json", nullptr, errors);
+    ASSERT_NE(model, nullptr) << (errors.empty() ? "" : errors[0].text());
+    auto mesh = [&](const char* path) { return model->transform().find(path)->object().getComponent<MeshRenderer>(); };
+    auto shown = [&](const char* group) {
+        std::vector<int> out;
+        const Transform& g = *model->transform().find(group);
+        for (std::size_t i = 0; i < g.childCount(); ++i)
+            if (g.child(i).object().activeSelf()) out.push_back(static_cast<int>(i));
+        return out;
+    };
+    r.frames(1);
+    for (const char* g : {"Shirts", "Pents", "Tie", "Shoes", "Hats"}) EXPECT_EQ(model->transform().find(g)->childCount(), 5u) << g;
+    EXPECT_EQ(shown("Shirts"), std::vector<int>{2});
+    EXPECT_EQ(shown("Shoes"), std::vector<int>{0});  // shoe 2 owned, none chosen: "Shoes" reads 0
+    const Color vest = mesh("ArmL/Sleeve")->color;
+    EXPECT_EQ(mesh("ArmR/Sleeve")->color, vest);
+    EXPECT_TRUE(mesh("LegL/Shoe")->visible);
+    const Color black = mesh("LegL/Shoe")->color;
+
+    r.store->setInt("Shoes", 2);
+    r.store->setInt("Shirts", 1);
+    model->setActive(false);
+    model->setActive(true);
+    EXPECT_EQ(shown("Shirts"), std::vector<int>{1});
+    EXPECT_EQ(shown("Shoes"), std::vector<int>{2});
+    EXPECT_NE(mesh("ArmL/Sleeve")->color, vest);
+    EXPECT_TRUE(mesh("LegL/Shoe")->visible);
+    EXPECT_TRUE(mesh("LegR/Shoe")->visible);
+    EXPECT_NE(mesh("LegL/Shoe")->color, black);
+    r.store->setInt("Shoes", 3);
+    r.store->setInt("ShoesOwned1", 0);
+    r.store->setInt("ShoesOwned2", 0);
+    model->getComponent<Stuff_Checker>()->Dress();  // nothing owned past shoe 0 and "Shoes" is not 0: none
+    EXPECT_EQ(shown("Shoes"), std::vector<int>{});
+    EXPECT_FALSE(mesh("LegR/Shoe")->visible);
 }

@@ -139,11 +139,11 @@ const char* AudioSystem::backendName() const { return backend_->name(); }
 
 void AudioSystem::endOfFrame(World& world) { backend_->advance(world.time().unscaledDeltaTime); }
 
-int AudioSystem::clipIndex(const AudioSource& source, const std::string& clip) {
+int AudioSystem::clipIndex(const Object& owner, const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second;
     int index = -1;
     if (clip.empty()) {
-        log::warn("AudioSource on \"{}\": no clip set; it stays silent", source.object().path());
+        log::warn("sound on \"{}\": no clip set; it stays silent", owner.path());
         return -1;  // not cached: the scene may set one later
     }
     std::filesystem::path named(clip);
@@ -165,14 +165,14 @@ int AudioSystem::clipIndex(const AudioSource& source, const std::string& clip) {
         }
     }
     if (!found) {
-        log::error("audio: clip \"{}\" not found (looked in {}) for AudioSource on \"{}\"; it stays silent", clip,
-                   joinDirs(clipDirs_), source.object().path());
+        log::error("audio: clip \"{}\" not found (looked in {}) for the sound on \"{}\"; it stays silent", clip,
+                   joinDirs(clipDirs_), owner.path());
     } else {
         std::string error;
         index = backend_->loadClip(*found, &error);
         if (index < 0)
-            log::error("audio: clip \"{}\" cannot be played ({}) for AudioSource on \"{}\"; it stays silent", clip, error,
-                       source.object().path());
+            log::error("audio: clip \"{}\" cannot be played ({}) for the sound on \"{}\"; it stays silent", clip, error,
+                       owner.path());
     }
     clips_.emplace(clip, index);
     return index;
@@ -180,15 +180,24 @@ int AudioSystem::clipIndex(const AudioSource& source, const std::string& clip) {
 
 std::uint64_t AudioSystem::start(const AudioSource& source, const std::string& clip, bool loop, float volume,
                                  bool oneShot) {
-    int index = clipIndex(source, clip);
+    return start(source.object(), clip, loop, volume, oneShot);
+}
+
+std::uint64_t AudioSystem::playOneShot(const Object& owner, const std::string& clip, float volume) {
+    if (!std::isfinite(volume)) volume = 1;
+    return start(owner, clip, false, std::clamp(volume, 0.0f, 1.0f), true);
+}
+
+std::uint64_t AudioSystem::start(const Object& owner, const std::string& clip, bool loop, float volume, bool oneShot) {
+    int index = clipIndex(owner, clip);
     if (index < 0) return 0;
     std::uint64_t voice = backend_->play(index, loop, volume);
     if (!voice) {
-        log::warn("audio: every voice is busy; \"{}\" on \"{}\" is skipped", clip, source.object().path());
+        log::warn("audio: every voice is busy; \"{}\" on \"{}\" is skipped", clip, owner.path());
         return 0;
     }
     if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
-    played_.push_back({source.object().path(), clip, oneShot});
+    played_.push_back({owner.path(), clip, oneShot});
     return voice;
 }
 

@@ -3,7 +3,8 @@
 //
 // A clip is named by its name ("horn": audio/horn.wav under the asset folders) or by a path to a
 // WAV file. The build makes the game's clips (tools/make_sounds.sh): button, footstep, horn, coins,
-// siren, engine_loop. A clip that cannot be found or read is logged once and stays silent.
+// siren, engine_loop, alarm, celebration, win_jingle, fail_jingle and the music loops music_menu,
+// music_warden, music_family. A clip that cannot be found or read is logged once and stays silent.
 //
 // Sound runs in real time: voices advance with unscaled time, so pausing the game (time scale 0)
 // does not stop them, and in headless runs each frame moves them 1/60 s.
@@ -97,15 +98,26 @@ public:
 
     void endOfFrame(World& world) override;
 
+    // A clip played once for an object that carries no source (a button's click, a footstep);
+    // it shows in playedSinceMark() under the object's path. The voice, or 0.
+    std::uint64_t playOneShot(const Object& owner, const std::string& clip, float volume = 1);
+    // Whether a voice that start or playOneShot gave is still sounding.
+    bool voicePlaying(std::uint64_t voice) const { return playing(voice); }
+    void stopVoice(std::uint64_t voice) { stop(voice); }
+    void setVolumeOf(std::uint64_t voice, float volume) { setVoiceVolume(voice, volume); }
+    // A looping clip for an object with no source (an engine's hum). The voice, or 0.
+    std::uint64_t playLoop(const Object& owner, const std::string& clip, float volume) { return start(owner, clip, true, volume, false); }
+
 private:
     friend class AudioSource;
     // 0 when the clip is missing (logged once) or no voice is free.
     std::uint64_t start(const AudioSource& source, const std::string& clip, bool loop, float volume, bool oneShot);
+    std::uint64_t start(const Object& owner, const std::string& clip, bool loop, float volume, bool oneShot);
     void stop(std::uint64_t voice);
     bool playing(std::uint64_t voice) const;
     void setVoiceVolume(std::uint64_t voice, float volume);
     // Index of the loaded clip, or -1 (logged the first time).
-    int clipIndex(const AudioSource& source, const std::string& clip);
+    int clipIndex(const Object& owner, const std::string& clip);
 
     std::unique_ptr<AudioBackend> backend_;
     bool deviceOpen_ = false;

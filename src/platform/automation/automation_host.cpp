@@ -24,6 +24,9 @@ std::string AutomationHost::key(const std::string&, bool) {
 std::string AutomationHost::setOnline(bool) {
     return "no network switch in this build";
 }
+std::string AutomationHost::setFocus(bool) {
+    return "no window focus in this build";
+}
 std::string AutomationHost::setAdFill(const std::string&, bool) {
     return "no advert networks in this build";
 }

@@ -33,6 +33,8 @@ public:
     virtual std::string touch(int id, TouchPhase phase, float x, float y);  // Began, Moved or Ended
     virtual std::string key(const std::string& name, bool down);
     virtual std::string setOnline(bool online);
+    // The game's window losing or getting back the focus (minimised, left, the app switcher).
+    virtual std::string setFocus(bool focused);
     // Whether an advert network has an advert to show ("primary", "second", "third", "video").
     virtual std::string setAdFill(const std::string& network, bool ready);
 

@@ -1,5 +1,7 @@
 #include "platform/automation/script.hpp"
 
+#include "platform/input/input.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -61,6 +63,8 @@ const std::vector<VerbInfo>& verbs() {
         {"store del", "store del KEY", {S::Word}},
         {"net online", "net online", {}},
         {"net offline", "net offline", {}},
+        {"focus lost", "focus lost", {}},
+        {"focus gained", "focus gained", {}},
         {"ads", "ads NETWORK ready|empty", {S::Word, S::Fill}},
         {"adclose", "adclose", {}},
         {"expect active", "expect active REF", {S::Ref}},
@@ -106,7 +110,7 @@ std::string subWords(std::string_view group) {
 }
 
 bool isGroup(std::string_view word) {
-    return word == "expect" || word == "store" || word == "net";
+    return word == "expect" || word == "store" || word == "net" || word == "focus";
 }
 
 std::string_view trim(std::string_view s) {
@@ -301,8 +305,14 @@ std::string checkArgs(const VerbInfo& v, const ScriptCommand& c) {
 }  // namespace
 
 const std::vector<std::string>& scriptKeyNames() {
-    static const std::vector<std::string> keys = {"Escape",    "Left",  "Right", "Up", "Down", "Q",
-                                                  "LeftShift", "Space", "W",     "A",  "S",    "D"};
+    // Every key of the input layer, and the pad's buttons as "Pad" + name.
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        for (int i = 0; i < static_cast<int>(Key::Count); ++i) k.emplace_back(keyName(static_cast<Key>(i)));
+        for (int i = 0; i < static_cast<int>(PadButton::Count); ++i)
+            k.push_back(std::string("Pad") + padButtonName(static_cast<PadButton>(i)));
+        return k;
+    }();
     return keys;
 }
 

@@ -227,6 +227,10 @@ std::string doNet(Exec& x, const ScriptCommand& c) {
     return x.host.setOnline(c.verb == "net online");
 }
 
+std::string doFocus(Exec& x, const ScriptCommand& c) {
+    return x.host.setFocus(c.verb == "focus gained");
+}
+
 std::string doAds(Exec& x, const ScriptCommand& c) {
     return x.host.setAdFill(c.args[0], c.args[1] == "ready");
 }
@@ -585,6 +589,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"store del", doStoreDelete},
         {"net online", doNet},
         {"net offline", doNet},
+        {"focus lost", doFocus},
+        {"focus gained", doFocus},
         {"ads", doAds},
         {"adclose", doAdClose},
         {"expect active", expectActive},

@@ -1,5 +1,7 @@
 #include "platform/character/character_controller.hpp"
 
+#include "platform/audio/audio.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,8 @@ void CharacterController::describe(ClassInfo<CharacterController>& c) {
         .field("selfMove", &CharacterController::selfMove)
         .field("cameraTransform", &CharacterController::cameraTransform)
         .field("touchPad", &CharacterController::touchPad)
+        .field("footstepClip", &CharacterController::footstepClip)
+        .field("stride", &CharacterController::stride)
         .method("SetRun", &CharacterController::SetRun);
 }
 DS_REGISTER(CharacterController)
@@ -180,7 +184,9 @@ void CharacterController::update() {
         } else if (const Input* in = world().system<Input>()) {
             axis.x = (in->key(Key::Right) || in->key(Key::D) ? 1.f : 0.f) - (in->key(Key::Left) || in->key(Key::A) ? 1.f : 0.f);
             axis.y = (in->key(Key::Up) || in->key(Key::W) ? 1.f : 0.f) - (in->key(Key::Down) || in->key(Key::S) ? 1.f : 0.f);
-            run = run || in->key(Key::LeftShift);
+            axis += in->padMove();
+            in->takeMovement();
+            run = run || in->key(Key::LeftShift) || in->pad(PadButton::LeftStick);
             if (glm::length(axis) > 1.f) axis = glm::normalize(axis);
         }
     }
@@ -208,6 +214,13 @@ void CharacterController::update() {
     const Vec3 before = transform().position();
     move(Vec3(walk.x, -fall_, walk.z) * dt);
     velocity_ = (transform().position() - before) / dt;
+    if (!footstepClip.empty() && grounded_ && amount > 0.01f) {
+        walked_ += glm::length(Vec2(velocity_.x, velocity_.z)) * dt;
+        if (walked_ >= std::max(stride, 0.1f)) {
+            walked_ = 0;
+            if (auto* audio = world().system<AudioSystem>()) audio->playOneShot(object(), footstepClip, running_ ? 0.8f : 0.5f);
+        }
+    }
 
     if (amount > 0.01f) {
         Transform& t = transform();

@@ -31,6 +31,9 @@ class CharacterController : public CapsuleCollider {
     bool selfMove = true;
     Handle<Object> cameraTransform;  // moves relative to it; none: the main camera, else the world axes
     Handle<TouchPad> touchPad;
+    // A footstep clip played every stride metres walked on the ground (none when empty).
+    std::string footstepClip;
+    float stride = 0.8f;
 
     // Moves by `motion` (metres) as far as the world lets it; true when it ends on the ground.
     bool move(Vec3 motion);
@@ -47,6 +50,7 @@ private:
     bool grounded_ = false;
     bool running_ = false;
     bool runHeld_ = false;
+    float walked_ = 0;  // metres on the ground since the last footstep
 };
 
 }  // namespace ds

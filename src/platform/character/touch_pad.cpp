@@ -101,10 +101,12 @@ void TouchPad::refresh() const {
     if (keyboard) {
         v.x += (in->key(Key::Right) || in->key(Key::D) ? 1.f : 0.f) - (in->key(Key::Left) || in->key(Key::A) ? 1.f : 0.f);
         v.y += (in->key(Key::Up) || in->key(Key::W) ? 1.f : 0.f) - (in->key(Key::Down) || in->key(Key::S) ? 1.f : 0.f);
+        v += in->padMove();  // the left stick walks, pressing it in runs
+        in->takeMovement();
     }
     const float len = glm::length(v);
     axis_ = len > 1.f ? v / len : v;
-    run_ = runHeld_ || (keyboard && in->key(Key::LeftShift));
+    run_ = runHeld_ || (keyboard && (in->key(Key::LeftShift) || in->pad(PadButton::LeftStick)));
 }
 
 }  // namespace ds

@@ -2,13 +2,85 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace ds {
 
 namespace {
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kNames = {
-    "Escape", "Left", "Right", "Up", "Down", "Q", "E", "LeftShift", "Space", "W", "A", "S", "D", "Return", "F11"};
+    "Escape", "Left", "Right", "Up", "Down", "Q", "E", "LeftShift", "Space", "W", "A", "S", "D", "Return", "F11",
+    "Tab", "C", "F", "G", "H", "I", "P", "R", "X", "Y", "N"};
+constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kLabels = {
+    "Esc", "\u2190", "\u2192", "\u2191", "\u2193", "Q", "E", "Shift", "Space", "W", "A", "S", "D", "Enter", "F11",
+    "Tab", "C", "F", "G", "H", "I", "P", "R", "X", "Y", "N"};
+constexpr std::array<const char*, static_cast<std::size_t>(PadButton::Count)> kPadNames = {
+    "A", "B", "X", "Y", "Back", "Start", "LeftShoulder", "RightShoulder", "LeftStick", "RightStick",
+    "DPadUp", "DPadDown", "DPadLeft", "DPadRight"};
+}  // namespace
+
+std::optional<PadButton> padButtonFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kPadNames.size(); ++i)
+        if (name == kPadNames[i]) return static_cast<PadButton>(i);
+    return std::nullopt;
+}
+
+const char* padButtonName(PadButton b) { return kPadNames[static_cast<std::size_t>(b)]; }
+const char* padButtonLabel(PadButton b) {
+    constexpr std::array<const char*, static_cast<std::size_t>(PadButton::Count)> labels = {
+        "A", "B", "X", "Y", "Back", "Start", "LB", "RB", "L3", "R3", "\u2191", "\u2193", "\u2190", "\u2192"};
+    return labels[static_cast<std::size_t>(b)];
+}
+
+std::string ValueTraits<Key>::from(const Value& v, Key& out) {
+    auto s = v.as<std::string>();
+    if (!s) return "expected a key name";
+    if (s->empty()) return out = Key::Count, "";
+    if (auto k = keyFromName(*s)) return out = *k, "";
+    std::string names;
+    for (const char* n : kNames) names += (names.empty() ? "" : ", ") + std::string(n);
+    return "unknown key \"" + *s + "\" (" + names + ")";
+}
+
+std::string ValueTraits<PadButton>::from(const Value& v, PadButton& out) {
+    auto s = v.as<std::string>();
+    if (!s) return "expected a pad button name";
+    if (s->empty()) return out = PadButton::Count, "";
+    if (auto b = padButtonFromName(*s)) return out = *b, "";
+    std::string names;
+    for (const char* n : kPadNames) names += (names.empty() ? "" : ", ") + std::string(n);
+    return "unknown pad button \"" + *s + "\" (" + names + ")";
+}
+
+const char* keyLabel(Key k) { return kLabels[static_cast<std::size_t>(k)]; }
+
+void Input::injectPadButton(PadButton b, bool down) {
+    Raw r{Raw::PadButtonEv};
+    r.padButton = b;
+    r.down = down;
+    queue_.push_back(r);
+}
+
+void Input::injectPadAxis(PadAxis a, float value) {
+    Raw r{Raw::PadAxisEv};
+    r.padAxis = a;
+    r.pos = Vec2(std::isfinite(value) ? std::clamp(value, -1.f, 1.f) : 0.f, 0);
+    queue_.push_back(r);
+}
+
+float Input::padAxis(PadAxis a) const {
+    const float v = axes_[static_cast<std::size_t>(a)];
+    const float m = std::abs(v);
+    if (m <= kDeadZone) return 0;
+    return std::copysign((m - kDeadZone) / (1 - kDeadZone), v);
+}
+
+Vec2 Input::padMove() const {
+    Vec2 v(padAxis(PadAxis::LeftX), padAxis(PadAxis::LeftY));
+    v.x += (pad(PadButton::DPadRight) ? 1.f : 0.f) - (pad(PadButton::DPadLeft) ? 1.f : 0.f);
+    v.y += (pad(PadButton::DPadUp) ? 1.f : 0.f) - (pad(PadButton::DPadDown) ? 1.f : 0.f);
+    if (glm::length(v) > 1.f) v = glm::normalize(v);
+    return v;
 }
 
 std::optional<Key> keyFromName(std::string_view name) {
@@ -24,7 +96,12 @@ Input* Input::current() {
     return w ? w->system<Input>() : nullptr;
 }
 
-void Input::injectKey(Key k, bool down) { queue_.push_back({Raw::KeyEv, k, down}); }
+void Input::injectKey(Key k, bool down) {
+    Raw r{Raw::KeyEv};
+    r.key = k;
+    r.down = down;
+    queue_.push_back(r);
+}
 void Input::injectTouch(int id, TouchPhase phase, Vec2 position) {
     Raw r{Raw::TouchEv};
     r.id = id;
@@ -59,6 +136,10 @@ void Input::releaseAll() {
     queue_.clear();
     for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i)
         if (held_[i]) injectKey(static_cast<Key>(i), false);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(PadButton::Count); ++i)
+        if (padHeld_[i]) injectPadButton(static_cast<PadButton>(i), false);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(PadAxis::Count); ++i)
+        if (axes_[i] != 0) injectPadAxis(static_cast<PadAxis>(i), 0);
     for (const Touch& t : touches_)
         if (t.phase != TouchPhase::Ended) injectTouch(t.id, TouchPhase::Ended, t.position);
     if (mouseHeld_) injectMouseButton(false, mouse_);
@@ -76,6 +157,11 @@ std::vector<PointerEvent> Input::heldPointers() const {
 void Input::input(World&) {
     std::fill(std::begin(pressed_), std::end(pressed_), false);
     std::fill(std::begin(released_), std::end(released_), false);
+    std::fill(std::begin(padPressed_), std::end(padPressed_), false);
+    backTaken_ = false;
+    movementLast_ = movementNow_;
+    movementNow_ = false;
+    std::fill(std::begin(padReleased_), std::end(padReleased_), false);
     pointerEvents_.clear();
     mouseDelta_ = Vec2(0);
     // Touches that ended last frame are gone; the rest stand still unless moved below.
@@ -93,8 +179,21 @@ void Input::input(World&) {
                 if (r.down && !held_[i]) pressed_[i] = true;
                 if (!r.down && held_[i]) released_[i] = true;
                 held_[i] = r.down;
+                if (r.down) lastDevice_ = InputDevice::Keyboard;
                 break;
             }
+            case Raw::PadButtonEv: {
+                const std::size_t i = pidx(r.padButton);
+                if (r.down && !padHeld_[i]) padPressed_[i] = true;
+                if (!r.down && padHeld_[i]) padReleased_[i] = true;
+                padHeld_[i] = r.down;
+                if (r.down) lastDevice_ = InputDevice::Gamepad;
+                break;
+            }
+            case Raw::PadAxisEv:
+                axes_[static_cast<std::size_t>(r.padAxis)] = r.pos.x;
+                if (std::abs(r.pos.x) > 0.5f) lastDevice_ = InputDevice::Gamepad;
+                break;
             case Raw::TouchEv: {
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == r.id; });
                 if (r.phase == TouchPhase::Began) {
@@ -106,6 +205,7 @@ void Input::input(World&) {
                         it->phase = TouchPhase::Began;
                     }
                     pointerEvents_.push_back({r.id, r.pos, true});
+                    lastDevice_ = InputDevice::Pointer;
                 } else if (it != touches_.end()) {
                     it->delta += r.pos - it->position;
                     it->position = r.pos;
@@ -128,6 +228,7 @@ void Input::input(World&) {
                 mouseDelta_ += r.pos - mouse_;
                 mouse_ = r.pos;
                 if (r.down != mouseHeld_) pointerEvents_.push_back({kMousePointer, r.pos, r.down});
+                if (r.down) lastDevice_ = InputDevice::Pointer;
                 mouseHeld_ = r.down;
                 break;
         }

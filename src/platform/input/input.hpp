@@ -6,6 +6,7 @@
 // Screen coordinates are pixels with the origin at the top-left corner of the screen.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +16,44 @@
 namespace ds {
 
 enum class Key : std::uint8_t {
-    Escape, Left, Right, Up, Down, Q, E, LeftShift, Space, W, A, S, D, Return, F11, Count
+    Escape, Left, Right, Up, Down, Q, E, LeftShift, Space, W, A, S, D, Return, F11,
+    Tab, C, F, G, H, I, P, R, X, Y, N, Count
 };
-// "Escape", "Left", "LeftShift", ... (the names scripts use); nullopt for an unknown name.
+// "Escape", "Left", "LeftShift", ... (the names scripts and scene files use); nullopt for an
+// unknown name.
 std::optional<Key> keyFromName(std::string_view name);
 const char* keyName(Key k);
+// What a player reads on a key hint: "Esc", "Shift", "E", ...
+const char* keyLabel(Key k);
+
+// A game controller's buttons, in the common layout (A at the bottom of the four face buttons).
+enum class PadButton : std::uint8_t {
+    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, LeftStick, RightStick, DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
+// "A", "Start", "DPadUp", ... (scene files; scripts write them "Pad" + name); nullopt when unknown.
+std::optional<PadButton> padButtonFromName(std::string_view name);
+const char* padButtonName(PadButton b);
+// Sticks run -1..1 (x right, y up), triggers 0..1.
+enum class PadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// Scene files name keys and pad buttons by name; "" (Key::Count, PadButton::Count) is none.
+template <>
+struct ValueTraits<Key> {
+    static constexpr ValueKind kind = ValueKind::String;
+    static std::string from(const Value& v, Key& out);
+    static Value to(Key k) { return std::string(k == Key::Count ? "" : keyName(k)); }
+};
+template <>
+struct ValueTraits<PadButton> {
+    static constexpr ValueKind kind = ValueKind::String;
+    static std::string from(const Value& v, PadButton& out);
+    static Value to(PadButton b) { return std::string(b == PadButton::Count ? "" : padButtonName(b)); }
+};
+// What a player reads on a pad hint: "A", "LB", "Start", ...
+const char* padButtonLabel(PadButton b);
+
+// Where the player's last input came from: the key and pad hints show for Keyboard and Gamepad.
+enum class InputDevice : std::uint8_t { Pointer, Keyboard, Gamepad };
 
 enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended };
 
@@ -48,6 +82,9 @@ public:
     void injectTouch(int id, TouchPhase phase, Vec2 position);  // Began/Moved/Ended
     void injectMouseMove(Vec2 position);
     void injectMouseButton(bool down, Vec2 position);
+    void injectPadButton(PadButton b, bool down);
+    // Raw value; the dead zone is applied when read.
+    void injectPadAxis(PadAxis a, float value);
     // The middle button (it presses no on-screen control; cameras read it).
     void injectMiddleButton(bool down);
     // Movement of a locked (relative) mouse, in pixels; an unlocked mouse moves by injectMouseMove.
@@ -62,7 +99,25 @@ public:
     bool key(Key k) const { return held_[idx(k)]; }
     bool keyDown(Key k) const { return pressed_[idx(k)]; }
     bool keyUp(Key k) const { return released_[idx(k)]; }
-    bool backReleased() const { return keyUp(Key::Escape); }
+    // The Escape key, a phone's back key (both arrive as Escape) or a pad's Back button.
+    bool backReleased() const { return keyUp(Key::Escape) || padUp(PadButton::Back); }
+    bool pad(PadButton b) const { return padHeld_[pidx(b)]; }
+    bool padDown(PadButton b) const { return padPressed_[pidx(b)]; }
+    bool padUp(PadButton b) const { return padReleased_[pidx(b)]; }
+    // 0 inside the dead zone, then rising to ±1 (triggers 0..1).
+    float padAxis(PadAxis a) const;
+    static constexpr float kDeadZone = 0.2f;
+    InputDevice lastDevice() const { return lastDevice_; }
+    // Something on screen acted on this frame's back-key release (a closer, a bound button), so
+    // the gameplay pause does not open on it too.
+    void takeBack() { backTaken_ = true; }
+    bool backTaken() const { return backTaken_; }
+    // The walking and driving controls say they read the arrows (this frame or the last), so the
+    // arrows do not also move the focus between on-screen buttons.
+    void takeMovement() const { movementNow_ = true; }
+    bool movementTaken() const { return movementNow_ || movementLast_; }
+    // The sticks and d-pad as one walk/steer axis (x right, y forwards), length at most 1.
+    Vec2 padMove() const;
     const std::vector<Touch>& touches() const { return touches_; }
     Vec2 mousePosition() const { return mouse_; }
     bool mouseHeld() const { return mouseHeld_; }
@@ -82,13 +137,16 @@ public:
 
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+    static std::size_t pidx(PadButton b) { return static_cast<std::size_t>(b); }
     struct Raw {
-        enum Kind { KeyEv, TouchEv, MouseMove, MouseButton, MiddleButton, MouseDelta } kind;
+        enum Kind { KeyEv, TouchEv, MouseMove, MouseButton, MiddleButton, MouseDelta, PadButtonEv, PadAxisEv } kind;
         Key key{};
         bool down = false;
         int id = 0;
         TouchPhase phase{};
         Vec2 pos{0};
+        PadButton padButton{};
+        PadAxis padAxis{};
     };
     std::vector<Raw> queue_;
     bool held_[static_cast<std::size_t>(Key::Count)] = {};
@@ -103,6 +161,14 @@ private:
     bool touchDevice_ = false;
     bool cursorLocked_ = false;
     Vec2 screen_{1280, 720};
+    bool padHeld_[static_cast<std::size_t>(PadButton::Count)] = {};
+    bool padPressed_[static_cast<std::size_t>(PadButton::Count)] = {};
+    bool padReleased_[static_cast<std::size_t>(PadButton::Count)] = {};
+    float axes_[static_cast<std::size_t>(PadAxis::Count)] = {};
+    InputDevice lastDevice_ = InputDevice::Pointer;
+    bool backTaken_ = false;
+    mutable bool movementNow_ = false;
+    bool movementLast_ = false;
 };
 
 }  // namespace ds

@@ -27,7 +27,9 @@
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
 #include "platform/services/nav_indicators.hpp"
+#include "platform/input/input.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/event_system.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 
@@ -926,7 +928,40 @@ struct Renderer::Impl {
         return tex;
     }
 
+    // The ring around the control the keys and the pad drive, and the key or pad glyph beside
+    // each bound control while the player's last input came from keys or a pad.
+    void controlExtras(const Object& o, const Rect& r, const Control* focus, InputDevice device) {
+        auto* c = o.getComponent<Control>();
+        if (!c || !c->acceptsPointer()) return;
+        const RectTransform* rt = o.getComponent<RectTransform>();
+        const Canvas* cv = rt ? rt->canvas() : nullptr;
+        const float s = cv ? cv->scaleFactor() : 1.f;
+        if (c == focus) {
+            const float t = 4 * s;
+            const Vec4 ring(1, 0.84f, 0.2f, 1);
+            rect({r.min - Vec2(t), {r.size.x + 2 * t, t}}, ring);
+            rect({{r.min.x - t, r.max().y}, {r.size.x + 2 * t, t}}, ring);
+            rect({{r.min.x - t, r.min.y}, {t, r.size.y}}, ring);
+            rect({{r.max().x, r.min.y}, {t, r.size.y}}, ring);
+        }
+        const char* glyph = nullptr;
+        if (device == InputDevice::Keyboard && c->key != Key::Count) glyph = keyLabel(c->key);
+        if (device == InputDevice::Gamepad && c->padButton != PadButton::Count) glyph = padButtonLabel(c->padButton);
+        if (!glyph) return;
+        const float h = 30 * s;
+        const float w = std::max(h, (static_cast<float>(std::string_view(glyph).size()) * 0.62f * 20 + 12) * s);
+        const Rect badge{{r.max().x - w * 0.6f, r.min.y - h * 0.4f}, {w, h}};
+        rect(badge, Vec4(0.05f, 0.05f, 0.08f, 0.9f));
+        rect({badge.min + Vec2(2 * s), badge.size - Vec2(4 * s)}, device == InputDevice::Gamepad ? Vec4(0.2f, 0.55f, 0.25f, 1) : Vec4(0.92f, 0.92f, 0.9f, 1));
+        text(glyph, badge, 20 * s, TextAlignment::MiddleCenter, device == InputDevice::Gamepad ? Vec4(1, 1, 1, 1) : Vec4(0.08f, 0.08f, 0.1f, 1));
+    }
+
     void canvases(World& world) {
+        const auto* events = world.system<EventSystem>();
+        const Control* focus = events ? events->focused() : nullptr;
+        const auto* input = world.system<Input>();
+        const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
+        const bool extras = focus || device != InputDevice::Pointer;
         for (Object* o : uiDrawOrder(world)) {
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
@@ -960,6 +995,7 @@ struct Renderer::Impl {
                 const Vec4 c = rgba(txt->color);
                 for (const GlyphQuad& g : l.quads) quad(fontTex, g.p0, g.p1, g.uv0, g.uv1, c);
             }
+            if (extras) controlExtras(*o, *r, focus, device);
         }
         if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
     }

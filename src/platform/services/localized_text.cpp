@@ -14,6 +14,7 @@ void LocalizedText::setTerm(std::string t) {
 void LocalizedText::refresh() {
     Localization* l = world().system<Localization>();
     shownRevision_ = l ? l->revision() : 0;
+    if (term_.empty()) return;  // no term: the Text keeps its own words (a name, a number)
     Text* text = object().getComponent<Text>();
     if (!text) {
         if (!warned_) log::error("LocalizedText on \"{}\": the object has no Text to show \"{}\" on", object().path(), term_);

@@ -1,6 +1,7 @@
 #pragma once
 // Shows a term on the Text of its own object in the chosen language, and again after every
-// language switch.
+// language switch. With no term it leaves the Text's own words alone (a prefab's label that shows
+// a name or a number in every language).
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "platform/ui/button.hpp"
 
+#include "platform/audio/audio.hpp"
+
 namespace ds {
 
 void Button::describe(ClassInfo<Button>& c) {
@@ -9,7 +11,8 @@ void Button::describe(ClassInfo<Button>& c) {
         .field("onUp", &Button::onUp)
         .field("normalColor", &Button::normalColor)
         .field("pressedColor", &Button::pressedColor)
-        .field("disabledColor", &Button::disabledColor);
+        .field("disabledColor", &Button::disabledColor)
+        .field("clickSound", &Button::clickSound);
 }
 DS_REGISTER(Button)
 
@@ -24,7 +27,11 @@ void Button::pointerUp(Vec2, bool over) {
     // An onUp handler may destroy this button outright.
     Handle<Button> self(this);
     onUp.invoke();
-    if (over && self && acceptsPointer()) onClick.invoke();
+    if (over && self && acceptsPointer()) {
+        if (!clickSound.empty())
+            if (auto* audio = world().system<AudioSystem>()) audio->playOneShot(object(), clickSound);
+        onClick.invoke();
+    }
 }
 
 void Button::pointerCancelled() { onUp.invoke(); }

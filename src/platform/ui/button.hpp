@@ -18,6 +18,8 @@ class Button : public Control {
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    // Played once on each click (a clip name, as AudioSource takes it); none when empty.
+    std::string clickSound;
 
     // disabledColor when not interactable, pressedColor while held, else normalColor.
     Color tint() const;

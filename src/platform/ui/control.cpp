@@ -3,7 +3,11 @@
 namespace ds {
 
 void Control::describe(ClassInfo<Control>& c) {
-    c.inherits<Behaviour>().property("interactable", &Control::interactable, &Control::setInteractable).abstract();
+    c.inherits<Behaviour>()
+        .property("interactable", &Control::interactable, &Control::setInteractable)
+        .field("key", &Control::key)
+        .field("padButton", &Control::padButton)
+        .abstract();
 }
 DS_REGISTER(Control)
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/core/behaviour.hpp"
+#include "platform/input/input.hpp"
 
 namespace ds {
 
@@ -11,6 +12,12 @@ class EventSystem;
 
 class Control : public Behaviour {
     DS_CLASS(Control)
+
+    // The key and the pad button that press this control like a finger does (down on the key's
+    // press, click on its release), while it is the top-most one shown with that key. Key::Count
+    // and PadButton::Count: none. Their glyphs show beside it while the player uses keys or a pad.
+    Key key = Key::Count;
+    PadButton padButton = PadButton::Count;
 
     bool interactable() const { return interactable_; }
     // Turning a held control non-interactable releases it (onUp fires, no click).

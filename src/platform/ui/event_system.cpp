@@ -5,7 +5,10 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/gameplay_pause.hpp"
 #include "platform/ui/toggle.hpp"
+
+#include <cmath>
 
 namespace ds {
 
@@ -27,6 +30,18 @@ const RectTransform* raycastRect(const Object& o) {
     }
     if (!rt) return nullptr;
     return (hasImage ? imageHit : hasControl) ? rt : nullptr;
+}
+
+// Presses made by keys and pad buttons use pointer ids of their own, one per key and button.
+constexpr int kKeyPointerBase = -1000;
+constexpr int kPadPointerBase = -2000;
+constexpr int kFocusKeyPointer = -3000;  // Enter on the focused control
+constexpr int kFocusPadPointer = -3001;  // the pad's A on it
+
+Vec2 centerOf(const Control& c) {
+    auto* rt = c.object().getComponent<RectTransform>();
+    auto r = rt ? rt->screenRect() : std::nullopt;
+    return r ? r->center() : Vec2(0);
 }
 
 }  // namespace
@@ -91,7 +106,135 @@ void EventSystem::up(int id, Vec2 pos) {
     c->endPointer(id, pos, over);
 }
 
+std::vector<Control*> EventSystem::shownControls() const {
+    std::vector<Control*> out;
+    for (Object* o : uiDrawOrder(world_))
+        if (auto* c = o->getComponent<Control>(); c && c->acceptsPointer() && o->getComponent<RectTransform>()) out.push_back(c);
+    return out;
+}
+
+Control* EventSystem::focused() const { return focused_.get(); }
+
+void EventSystem::setFocus(Control* c) { focused_ = c ? Handle<Control>(c) : Handle<Control>(); }
+
+void EventSystem::pressBinding(int pointer, Control& c) {
+    if (auto it = captured_.find(pointer); it != captured_.end()) {
+        if (Control* old = it->second.get()) old->cancelPointer();
+        captured_.erase(it);
+    }
+    Handle<Control> h(&c);
+    if (c.beginPointer(pointer, centerOf(c)) && h) captured_[pointer] = h;
+}
+
+void EventSystem::releaseBinding(int pointer) {
+    auto it = captured_.find(pointer);
+    if (it == captured_.end()) return;
+    Handle<Control> h = it->second;
+    captured_.erase(it);
+    Control* c = h.get();
+    if (c && c->holds(pointer)) c->endPointer(pointer, centerOf(*c), true);
+}
+
+void EventSystem::moveFocus(Vec2 dir) {
+    const std::vector<Control*> shown = shownControls();
+    if (shown.empty()) return;
+    Control* f = focused_.get();
+    if (!f || !f->acceptsPointer()) {
+        focused_ = Handle<Control>(shown.back());  // the top-most first
+        return;
+    }
+    const Vec2 from = centerOf(*f);
+    Control* best = nullptr;
+    float bestScore = 0;
+    for (Control* c : shown) {
+        if (c == f) continue;
+        const Vec2 d = centerOf(*c) - from;
+        const float along = glm::dot(d, dir);
+        if (along <= 1) continue;
+        const float across = std::abs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2 * across;  // prefer what lies straight ahead
+        if (!best || score < bestScore) best = c, bestScore = score;
+    }
+    if (best) focused_ = Handle<Control>(best);
+}
+
+void EventSystem::keysAndPad(Input& in) {
+    // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction.
+    if (Control* f = focused_.get(); f && !f->acceptsPointer()) focused_ = {};
+    if (in.keyDown(Key::Tab)) {
+        const std::vector<Control*> shown = shownControls();
+        if (!shown.empty()) {
+            auto it = std::find(shown.begin(), shown.end(), focused_.get());
+            focused_ = Handle<Control>(it == shown.end() || it + 1 == shown.end() ? shown.front() : *(it + 1));
+        }
+    }
+    const bool arrowsFree = !in.movementTaken() || world_.timeScale() < 0.01f;
+    const struct { Key key; PadButton pad; Vec2 dir; } moves[] = {
+        {Key::Left, PadButton::DPadLeft, {-1, 0}}, {Key::Right, PadButton::DPadRight, {1, 0}},
+        {Key::Up, PadButton::DPadUp, {0, -1}}, {Key::Down, PadButton::DPadDown, {0, 1}}};
+    for (const auto& m : moves)
+        if ((arrowsFree && in.keyDown(m.key)) || (arrowsFree && in.padDown(m.pad))) moveFocus(m.dir);
+
+    // Enter and the pad's A press the focused control.
+    if (Control* f = focused_.get()) {
+        if (in.keyDown(Key::Return)) pressBinding(kFocusKeyPointer, *f);
+        if (in.padDown(PadButton::A)) pressBinding(kFocusPadPointer, *f);
+    }
+    if (in.keyUp(Key::Return)) releaseBinding(kFocusKeyPointer);
+    if (in.padUp(PadButton::A)) releaseBinding(kFocusPadPointer);
+
+    // Bound keys and pad buttons: releases first, so a key let go and pressed again in one frame
+    // ends one press before the next.
+    bool anyDown = false;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        if (in.keyUp(static_cast<Key>(k))) {
+            if (captured_.count(kKeyPointerBase - k) && static_cast<Key>(k) == Key::Escape) in.takeBack();
+            releaseBinding(kKeyPointerBase - k);
+        }
+        anyDown = anyDown || in.keyDown(static_cast<Key>(k));
+    }
+    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
+        if (in.padUp(static_cast<PadButton>(b))) {
+            if (captured_.count(kPadPointerBase - b) && static_cast<PadButton>(b) == PadButton::Back) in.takeBack();
+            releaseBinding(kPadPointerBase - b);
+        }
+        anyDown = anyDown || in.padDown(static_cast<PadButton>(b));
+    }
+    if (!anyDown) return;
+    const std::vector<Control*> shown = shownControls();
+    const bool focusTookA = focused_.get() && in.padDown(PadButton::A);
+    const bool focusTookEnter = focused_.get() && in.keyDown(Key::Return);
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        const Key key = static_cast<Key>(k);
+        if (!in.keyDown(key) || (key == Key::Return && focusTookEnter)) continue;
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if ((*it)->key == key) {
+                pressBinding(kKeyPointerBase - k, **it);
+                break;
+            }
+    }
+    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
+        const PadButton pb = static_cast<PadButton>(b);
+        if (!in.padDown(pb) || (pb == PadButton::A && focusTookA)) continue;
+        // The pad's Back is the back key: it also presses what Escape would.
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if ((*it)->padButton == pb || (pb == PadButton::Back && (*it)->key == Key::Escape)) {
+                pressBinding(kPadPointerBase - b, **it);
+                break;
+            }
+    }
+}
+
+void EventSystem::endOfFrame(World&) {
+    Input* in = world_.system<Input>();
+    if (in && in->backReleased() && !in->backTaken()) {
+        in->takeBack();
+        GameplayPause::request();
+    }
+}
+
 void EventSystem::input(World&) {
+    if (Input* in = world_.system<Input>()) keysAndPad(*in);
     if (Input* in = world_.system<Input>()) {
         // Copy: handlers may inject input.
         const std::vector<PointerEvent> events = in->pointerEvents();
@@ -125,6 +268,7 @@ void EventSystem::input(World&) {
 
 void EventSystem::sceneEnding(World&, Scene&) {
     captured_.clear();
+    focused_ = {};
     scripted_.clear();
 }
 

@@ -8,6 +8,13 @@
 // at or above the target: if that control cannot take it (not interactable, disabled) or there is
 // none (a panel), nobody gets it and nothing below is reached. Inactive objects are neither
 // drawn nor hit, so presses pass through them.
+//
+// Keys and pads: a control's key (or pad button) presses the top-most shown control that names
+// it, as a finger would. Tab moves the focus through the shown controls in draw order; the
+// arrows and the d-pad move it by direction, unless the player's walking or driving took them
+// this frame (a paused game gives them back); Enter and the pad's A press the focused control.
+// A back-key release (Escape, a phone's back key, the pad's Back) that nothing on screen acted on
+// asks the scene's GameplayPause (at the end of the frame, after every behaviour had its look).
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +24,7 @@
 namespace ds {
 
 class Button;
+class Input;
 class Control;
 
 // The pointer id of presses made through press().
@@ -43,6 +51,12 @@ public:
     std::string press(Object& target);
     std::string press(Button& target);
 
+    // The control keys and the pad drive (arrows, Tab, d-pad), or null. Its rectangle gets a ring.
+    Control* focused() const;
+    void setFocus(Control* c);
+
+    void endOfFrame(World& w) override;
+
 private:
     struct Scripted {
         Handle<Object> target;
@@ -52,7 +66,14 @@ private:
     void up(int id, Vec2 pos);
     // The control a press at pos belongs to (null when none or when the hit one cannot take it).
     Control* receiver(Vec2 pos, Object** hit = nullptr) const;
+    // Every shown control that takes presses now, in draw order (bottom first).
+    std::vector<Control*> shownControls() const;
+    void keysAndPad(Input& in);
+    void moveFocus(Vec2 dir);
+    void pressBinding(int pointer, Control& c);
+    void releaseBinding(int pointer);
 
+    Handle<Control> focused_;
     World& world_;
 
     std::map<int, Handle<Control>> captured_;

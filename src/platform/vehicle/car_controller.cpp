@@ -1,5 +1,7 @@
 #include "platform/vehicle/car_controller.hpp"
 
+#include "platform/audio/audio.hpp"
+
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
@@ -95,6 +97,7 @@ void CarController::describe(ClassInfo<CarController>& c) {
         .field("maxMotorForce", &CarController::maxMotorForce)
         .field("maxBrakeForce", &CarController::maxBrakeForce)
         .field("maxSpeed", &CarController::maxSpeed)
+        .field("engineClip", &CarController::engineClip)
         .field("maxReverseSpeed", &CarController::maxReverseSpeed)
         .field("maxSteerAngle", &CarController::maxSteerAngle)
         .field("steerSpeed", &CarController::steerSpeed)
@@ -137,7 +140,16 @@ void CarController::setBrake(bool on) { brakeHeld_ = on; }
 void CarController::setHandbrake(bool on) { handbrake_ = on; }
 
 void CarController::onEnable() { reportedNoBody_ = false; }
-void CarController::onDisable() { dropRig(); }
+void CarController::onDisable() {
+    stopEngine();
+    dropRig();
+}
+
+void CarController::stopEngine() {
+    if (!engineVoice_) return;
+    if (auto* audio = world().system<AudioSystem>()) audio->stopVoice(engineVoice_);
+    engineVoice_ = 0;
+}
 
 void CarController::dropRig() {
     if (!rig_) return;
@@ -242,7 +254,12 @@ void CarController::fixedUpdate() {
             if (in->key(Key::Down) || in->key(Key::S)) brake = true;
             if (in->key(Key::Left) || in->key(Key::A)) steer -= 1;
             if (in->key(Key::Right) || in->key(Key::D)) steer += 1;
-            hand = in->key(Key::Space);
+            hand = in->key(Key::Space) || in->pad(PadButton::B);
+            // The pad: the left stick (or d-pad) steers, the right trigger is the gas, the left the brake.
+            steer += in->padMove().x;
+            in->takeMovement();
+            throttle += in->padAxis(PadAxis::RightTrigger);
+            brake = brake || in->padAxis(PadAxis::LeftTrigger) > 0.3f;
         }
         throttle += (gas_ ? 1.f : 0.f) + throttleValue_;
         brake = brake || brakePedal_ || brakeHeld_;
@@ -280,6 +297,12 @@ void CarController::fixedUpdate() {
 
 void CarController::update() {
     const float dt = Time::deltaTime();
+    if (engineClip.empty() || !playerControl) stopEngine();
+    else if (auto* audio = world().system<AudioSystem>()) {
+        const float v = 0.35f + 0.65f * std::clamp(std::abs(speed()) / std::max(1.f, maxSpeed), 0.f, 1.f);
+        if (engineVoice_ && audio->voicePlaying(engineVoice_)) audio->setVolumeOf(engineVoice_, v);
+        else engineVoice_ = audio->playLoop(object(), engineClip, v);
+    }
     if (ready()) {
         btRaycastVehicle& v = *rig_->vehicle;
         const std::size_t n = std::min(wheelObjects.size(), static_cast<std::size_t>(v.getNumWheels()));

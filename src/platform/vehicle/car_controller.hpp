@@ -38,6 +38,8 @@ class CarController : public Behaviour {
     float maxMotorForce = 4000;  // newtons at the driven wheels
     float maxBrakeForce = 80;
     float maxSpeed = 30;         // metres per second forwards
+    // A looping engine clip heard while the player drives it, louder with speed (none when empty).
+    std::string engineClip;
     float maxReverseSpeed = 6;
     float maxSteerAngle = 30;    // degrees, at a standstill (less at speed)
     float steerSpeed = 2.5f;     // full locks per second
@@ -109,6 +111,8 @@ private:
     Vec3 liftRest_{0};
     bool liftRestKnown_ = false;
     bool reportedNoBody_ = false;
+    std::uint64_t engineVoice_ = 0;
+    void stopEngine();
 };
 
 }  // namespace ds

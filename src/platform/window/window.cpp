@@ -48,6 +48,51 @@ std::optional<Key> keyOf(const SDL_Keysym& k) {
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER: return Key::Return;
         case SDL_SCANCODE_F11: return Key::F11;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_C: return Key::C;
+        case SDL_SCANCODE_F: return Key::F;
+        case SDL_SCANCODE_G: return Key::G;
+        case SDL_SCANCODE_H: return Key::H;
+        case SDL_SCANCODE_I: return Key::I;
+        case SDL_SCANCODE_P: return Key::P;
+        case SDL_SCANCODE_R: return Key::R;
+        case SDL_SCANCODE_X: return Key::X;
+        case SDL_SCANCODE_Y: return Key::Y;
+        case SDL_SCANCODE_N: return Key::N;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<PadButton> padButtonOf(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DPadRight;
+        default: return std::nullopt;
+    }
+}
+
+// SDL's axes run -32768..32767 with y pointing down; ours run -1..1 with y up.
+std::optional<std::pair<PadAxis, float>> padAxisOf(Uint8 a, Sint16 raw) {
+    const float v = std::max(-1.f, static_cast<float>(raw) / 32767.f);
+    switch (a) {
+        case SDL_CONTROLLER_AXIS_LEFTX: return std::pair{PadAxis::LeftX, v};
+        case SDL_CONTROLLER_AXIS_LEFTY: return std::pair{PadAxis::LeftY, -v};
+        case SDL_CONTROLLER_AXIS_RIGHTX: return std::pair{PadAxis::RightX, v};
+        case SDL_CONTROLLER_AXIS_RIGHTY: return std::pair{PadAxis::RightY, -v};
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return std::pair{PadAxis::LeftTrigger, std::max(0.f, v)};
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return std::pair{PadAxis::RightTrigger, std::max(0.f, v)};
         default: return std::nullopt;
     }
 }
@@ -66,6 +111,8 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool videoStarted = false;
+    bool padsStarted = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;  // plugged in now, by instance id
     bool quit = false;
     bool focused = true;
     bool sizeSent = false;
@@ -76,6 +123,8 @@ struct Window::Impl {
     std::chrono::steady_clock::time_point nextFrame{};
 
     ~Impl() {
+        for (auto& [id, c] : pads) SDL_GameControllerClose(c);
+        if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -217,6 +266,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync && options.maxFps > 0)
         log::debug("window: vsync refused ({}); pacing frames to {} fps", SDL_GetError(), options.maxFps);
     applySleepTimeout();  // the game's never-sleep wish, if it came before the window
+    // Game controllers arrive (and leave) as events, also the ones plugged in before the start.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl->padsStarted = true;
+    else log::debug("window: no game controllers ({})", SDL_GetError());
     impl->mouseAsTouch = hintOn(SDL_HINT_MOUSE_TOUCH_EVENTS);
     impl->updateScale();
     const Vec2 d = impl->drawable();
@@ -266,6 +318,34 @@ bool Window::pumpEvents(Input& input) {
                 if (auto k = keyOf(e.key.keysym)) input.injectKey(*k, down);
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                    if (m.pads.count(id)) SDL_GameControllerClose(c);
+                    else {
+                        m.pads[id] = c;
+                        const char* name = SDL_GameControllerName(c);
+                        log::info("game controller connected: {}", name ? name : "unnamed");
+                    }
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = m.pads.find(e.cdevice.which); it != m.pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    m.pads.erase(it);
+                    log::info("game controller disconnected");
+                    // What it held is let go, so the warden does not walk on by himself.
+                    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) input.injectPadButton(static_cast<PadButton>(b), false);
+                    for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a) input.injectPadAxis(static_cast<PadAxis>(a), 0);
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto b = padButtonOf(e.cbutton.button)) input.injectPadButton(*b, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (auto a = padAxisOf(e.caxis.axis, e.caxis.value)) input.injectPadAxis(a->first, a->second);
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || m.mouseAsTouch) break;
                 if (m.cursorLocked) {

@@ -419,6 +419,8 @@ TEST(DriverVerbs, EveryVerbThatParsesRuns) {
         "store del k",
         "net online",
         "net offline",
+        "focus lost",
+        "focus gained",
         "ads video empty",
         "adclose",
         "expect active Canvas",

@@ -1,0 +1,252 @@
+// Keys and pads on on-screen controls: bindings, focus, the back key and the gameplay pause.
+#include <gtest/gtest.h>
+
+#include "platform/input/input.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/gameplay_pause.hpp"
+#include "platform/ui/image.hpp"
+
+using namespace ds;
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+struct Counts {
+    int clicks = 0, downs = 0, ups = 0;
+};
+
+struct Ui {
+    World w;
+    Input& in = w.addSystem(std::make_unique<Input>());
+    EventSystem& es = w.addSystem(std::make_unique<EventSystem>(w));
+    Object& canvas = w.createObject("Canvas");
+    std::vector<std::unique_ptr<Counts>> counts;
+
+    Ui() { canvas.addComponent<Canvas>(); }
+    Button& button(const char* name, Vec2 pos, Key key = Key::Count, PadButton pad = PadButton::Count) {
+        Object& o = w.createObject(name, &canvas.transform());
+        auto* rt = o.addComponent<RectTransform>();
+        rt->sizeDelta = {100, 50};
+        rt->anchoredPosition = pos;
+        o.addComponent<Image>();
+        auto* b = o.addComponent<Button>();
+        b->key = key;
+        b->padButton = pad;
+        counts.push_back(std::make_unique<Counts>());
+        Counts* c = counts.back().get();
+        b->onClick.addHandler([c] { ++c->clicks; });
+        b->onDown.addHandler([c] { ++c->downs; });
+        b->onUp.addHandler([c] { ++c->ups; });
+        return *b;
+    }
+    Counts& of(std::size_t i) { return *counts[i]; }
+    void key(Key k) {
+        in.injectKey(k, true);
+        w.runFrame(kDt);
+        in.injectKey(k, false);
+        w.runFrame(kDt);
+    }
+    void pad(PadButton b) {
+        in.injectPadButton(b, true);
+        w.runFrame(kDt);
+        in.injectPadButton(b, false);
+        w.runFrame(kDt);
+    }
+};
+
+// Stands for a level controller: offers its pause and counts the calls.
+class PauseProbe : public Behaviour {
+    DS_CLASS(PauseProbe)
+    int pauses = 0;
+    bool allow = true;
+    void start() override {
+        GameplayPause::offer(*this, [this] { ++pauses; }, [this] { return allow; });
+    }
+    void onDestroy() override { GameplayPause::withdraw(*this); }
+};
+void PauseProbe::describe(ClassInfo<PauseProbe>& c) { c.inherits<Behaviour>(); }
+DS_REGISTER(PauseProbe)
+
+// Takes every back-key release it sees, as a panel's closer does.
+class BackTaker : public Behaviour {
+    DS_CLASS(BackTaker)
+    void update() override {
+        if (Input* in = Input::current(); in && in->backReleased()) in->takeBack();
+    }
+};
+void BackTaker::describe(ClassInfo<BackTaker>& c) { c.inherits<Behaviour>(); }
+DS_REGISTER(BackTaker)
+
+}  // namespace
+
+TEST(KeyBindings, EachKeyAndPadButtonPressesItsControlLikeAFinger) {
+    Ui ui;
+    struct Case {
+        const char* name;
+        Key key;
+        PadButton pad;
+    };
+    const Case cases[] = {
+        {"Action", Key::E, PadButton::A},         {"Door", Key::F, PadButton::Y},
+        {"Horn", Key::H, PadButton::LeftShoulder}, {"Info", Key::I, PadButton::RightShoulder},
+        {"Pause", Key::P, PadButton::Start},       {"Skip", Key::C, PadButton::X},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        ui.button(cases[i].name, {-300 + 120.f * static_cast<float>(i), 0}, cases[i].key, cases[i].pad);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Button* b = ui.w.find(cases[i].name)->getComponent<Button>();
+        ui.in.injectKey(cases[i].key, true);
+        ui.w.runFrame(kDt);
+        EXPECT_EQ(ui.of(i).downs, 1);
+        EXPECT_TRUE(b->held()) << "held while the key is down, as a pedal is under a finger";
+        EXPECT_EQ(ui.of(i).clicks, 0);
+        ui.in.injectKey(cases[i].key, false);
+        ui.w.runFrame(kDt);
+        EXPECT_EQ(ui.of(i).clicks, 1);
+        EXPECT_EQ(ui.of(i).ups, 1);
+        ui.pad(cases[i].pad);
+        EXPECT_EQ(ui.of(i).clicks, 2);
+        for (std::size_t j = 0; j < std::size(cases); ++j) {
+            if (j == i) continue;
+            EXPECT_EQ(ui.of(j).clicks, j < i ? 2 : 0) << cases[j].name << " was not pressed";
+        }
+    }
+}
+
+TEST(KeyBindings, OnlyTheTopMostShownControlWithTheKeyTakesIt) {
+    Ui ui;
+    Button& under = ui.button("Under", {0, 0}, Key::E);
+    ui.button("Over", {0, 0}, Key::E);
+    Button& hidden = ui.button("Hidden", {200, 0}, Key::E);
+    hidden.object().setActive(false);
+    ui.key(Key::E);
+    EXPECT_EQ(ui.of(0).clicks, 0);
+    EXPECT_EQ(ui.of(1).clicks, 1);
+    EXPECT_EQ(ui.of(2).clicks, 0);
+    ui.w.find("Over")->getComponent<Button>()->setInteractable(false);
+    ui.key(Key::E);
+    EXPECT_EQ(ui.of(0).clicks, 1) << "a control that cannot take presses passes the key on";
+    // Hidden while its key is held: the press ends without a click, as under a finger.
+    ui.in.injectKey(Key::E, true);
+    ui.w.runFrame(kDt);
+    under.object().setActive(false);
+    ui.in.injectKey(Key::E, false);
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(ui.of(0).clicks, 1);
+    EXPECT_EQ(ui.of(0).ups, 2);
+}
+
+TEST(KeyBindings, TabArrowsAndTheDpadMoveTheFocusAndEnterOrAPressIt) {
+    Ui ui;
+    // Left, middle, right on one row and one below the middle.
+    ui.button("L", {-200, 0});
+    ui.button("M", {0, 0});
+    ui.button("R", {200, 0});
+    ui.button("B", {0, -150});
+    auto focused = [&] { return ui.es.focused() ? ui.es.focused()->object().name() : std::string("none"); };
+    EXPECT_EQ(focused(), "none");
+    ui.key(Key::Tab);
+    EXPECT_EQ(focused(), "L") << "Tab starts at the first in draw order";
+    ui.key(Key::Tab);
+    EXPECT_EQ(focused(), "M");
+    ui.key(Key::Right);
+    EXPECT_EQ(focused(), "R");
+    ui.key(Key::Right);
+    EXPECT_EQ(focused(), "R") << "nothing further right";
+    ui.pad(PadButton::DPadLeft);
+    EXPECT_EQ(focused(), "M");
+    ui.key(Key::Down);
+    EXPECT_EQ(focused(), "B");
+    ui.key(Key::Return);
+    EXPECT_EQ(ui.of(3).clicks, 1);
+    ui.pad(PadButton::A);
+    EXPECT_EQ(ui.of(3).clicks, 2);
+    ui.w.find("B")->setActive(false);
+    ui.key(Key::Return);
+    EXPECT_EQ(focused(), "none") << "a hidden control loses the focus";
+    EXPECT_EQ(ui.of(3).clicks, 2);
+
+    // While walking or driving takes the arrows they do not move the focus, unless paused.
+    ui.key(Key::Tab);
+    ASSERT_EQ(focused(), "L");
+    ui.in.takeMovement();
+    ui.in.injectKey(Key::Right, true);
+    ui.w.runFrame(kDt);
+    ui.in.injectKey(Key::Right, false);
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(focused(), "L");
+    ui.w.setTimeScale(0.001f);
+    ui.in.takeMovement();
+    ui.in.injectKey(Key::Right, true);
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(focused(), "M");
+}
+
+TEST(KeyBindings, TheBackKeyPausesTheLevelOnlyWhenNothingOnScreenTakesIt) {
+    Ui ui;
+    auto* level = ui.w.createObject("Level").addComponent<PauseProbe>();
+    ui.w.runFrame(kDt);
+    ui.key(Key::Escape);
+    EXPECT_EQ(level->pauses, 1);
+    ui.pad(PadButton::Back);
+    EXPECT_EQ(level->pauses, 2) << "the pad's Back is the back key";
+
+    level->allow = false;  // already paused, or an end panel is up
+    ui.key(Key::Escape);
+    EXPECT_EQ(level->pauses, 2);
+    level->allow = true;
+
+    Button& resume = ui.button("Resume", {0, 0}, Key::Escape);
+    ui.key(Key::Escape);
+    ui.pad(PadButton::Back);
+    EXPECT_EQ(ui.of(0).clicks, 2);
+    EXPECT_EQ(level->pauses, 2) << "a control bound to Escape takes the back key";
+    resume.object().setActive(false);
+
+    Object& closer = ui.w.createObject("Closer");
+    closer.addComponent<BackTaker>();
+    ui.key(Key::Escape);
+    EXPECT_EQ(level->pauses, 2) << "a closer on screen takes the back key";
+    closer.setActive(false);
+    ui.key(Key::Escape);
+    EXPECT_EQ(level->pauses, 3);
+
+    EXPECT_TRUE(GameplayPause::request());
+    EXPECT_EQ(level->pauses, 4);
+    ui.w.destroy(level->object());
+    ui.w.runFrame(kDt);
+    EXPECT_FALSE(GameplayPause::offered()) << "the offer ends with its level";
+    EXPECT_FALSE(GameplayPause::request());
+    ui.key(Key::Escape);  // a menu: nothing happens
+}
+
+TEST(PadInput, SticksHaveADeadZoneAndTheLastDeviceDecidesTheHints) {
+    Ui ui;
+    EXPECT_EQ(ui.in.lastDevice(), InputDevice::Pointer);
+    ui.in.injectPadAxis(PadAxis::LeftX, 0.15f);
+    ui.in.injectPadAxis(PadAxis::RightTrigger, 1.f);
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(ui.in.padAxis(PadAxis::LeftX), 0.f);
+    EXPECT_FLOAT_EQ(ui.in.padAxis(PadAxis::RightTrigger), 1.f);
+    EXPECT_EQ(ui.in.lastDevice(), InputDevice::Gamepad);
+    ui.in.injectPadAxis(PadAxis::LeftX, -0.6f);
+    ui.in.injectPadAxis(PadAxis::LeftY, 0.9f);
+    ui.w.runFrame(kDt);
+    EXPECT_NEAR(ui.in.padAxis(PadAxis::LeftX), -0.5f, 1e-5f);
+    EXPECT_LE(glm::length(ui.in.padMove()), 1.0001f);
+    EXPECT_GT(ui.in.padMove().y, 0.5f);
+    ui.in.injectKey(Key::W, true);
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(ui.in.lastDevice(), InputDevice::Keyboard);
+    ui.in.injectTouch(0, TouchPhase::Began, {10, 10});
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(ui.in.lastDevice(), InputDevice::Pointer) << "after a touch the hints go";
+    ui.in.releaseAll();
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(ui.in.padAxis(PadAxis::LeftY), 0.f) << "focus loss lets the sticks go too";
+    EXPECT_FALSE(ui.in.key(Key::W));
+}
