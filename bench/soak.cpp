@@ -7,6 +7,7 @@
 // the object count after every scene load (the same scene must come back with the same count),
 // and the frame-time percentiles. Exit 1 when memory grew after the first tenth or a scene came
 // back bigger; 2 for bad arguments or a script that failed.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,20 +57,47 @@ long peakKiB() {
     return u.ru_maxrss;
 }
 
+// Frame times in a fixed histogram (0.1 us steps up to 100 ms, beyond that the last bucket), allocated and touched up front: the
+// soak's own bookkeeping must not grow while it measures growth.
+class FrameTimes {
+public:
+    FrameTimes() : buckets_(kBuckets + 1, 0) {}
+    void add(double us) {
+        ++count_;
+        max_ = std::max(max_, us);
+        auto b = static_cast<std::size_t>(std::max(0.0, us) * 10);
+        ++buckets_[std::min(b, kBuckets)];
+    }
+    std::uint64_t count() const { return count_; }
+    double max() const { return max_; }
+    double percentile(double p) const {
+        const auto want = static_cast<std::uint64_t>(p * static_cast<double>(count_));
+        std::uint64_t seen = 0;
+        for (std::size_t b = 0; b <= kBuckets; ++b)
+            if ((seen += buckets_[b]) > want) return static_cast<double>(b) / 10;
+        return max_;
+    }
+
+private:
+    static constexpr std::size_t kBuckets = 1'000'000;
+    std::vector<std::uint32_t> buckets_;
+    std::uint64_t count_ = 0;
+    double max_ = 0;
+};
+
 // Times every frame the script runs.
 class SoakHost : public HeadlessHost {
 public:
-    SoakHost(ds::SettingsStore& store, ds::Input& input, std::vector<float>& frameUs)
-        : HeadlessHost(store, input), frameUs_(frameUs) {}
+    SoakHost(ds::SettingsStore& store, ds::Input& input, FrameTimes& times) : HeadlessHost(store, input), times_(times) {}
     void runFrame(ds::World& world) override {
         auto t0 = std::chrono::steady_clock::now();
         HeadlessHost::runFrame(world);
         auto t1 = std::chrono::steady_clock::now();
-        frameUs_.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
+        times_.add(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
 
 private:
-    std::vector<float>& frameUs_;
+    FrameTimes& times_;
 };
 
 // Notes each scene's object count right after it is built.
@@ -83,7 +111,7 @@ private:
 };
 
 // One start of the game on a new store: the systems the app adds headless, then the script.
-int playOnce(const fs::path& assets, const fs::path& script, const fs::path& dataDir, std::vector<float>& frameUs,
+int playOnce(const fs::path& assets, const fs::path& script, const fs::path& dataDir, FrameTimes& frameUs,
              std::map<std::string, std::vector<std::size_t>>& counts) {
     std::error_code ec;
     fs::remove_all(dataDir, ec);
@@ -116,13 +144,6 @@ int playOnce(const fs::path& assets, const fs::path& script, const fs::path& dat
     }
     store->flush();
     return status;
-}
-
-float percentile(std::vector<float> v, double p) {
-    if (v.empty()) return 0;
-    auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
-    return v[k];
 }
 
 }  // namespace
@@ -175,13 +196,12 @@ int main(int argc, char** argv) {
     if (!mkdtemp(templ)) return 2;
     const fs::path scratch = templ;
 
-    std::vector<float> frameUs;
-    frameUs.reserve(static_cast<std::size_t>(std::min<long long>(frames, 2'000'000)) + 4096);
+    FrameTimes frameUs;
     std::map<std::string, std::vector<std::size_t>> counts;
     long peakAtTenth = -1, residentAtTenth = -1;
     long long plays = 0;
     int status = 0;
-    for (std::size_t next = 0; static_cast<long long>(frameUs.size()) < frames; ++next) {
+    for (std::size_t next = 0; static_cast<long long>(frameUs.count()) < frames; ++next) {
         const fs::path& script = scripts[next % scripts.size()];
         if (int rc = playOnce(assets, script, scratch / "data", frameUs, counts); rc != 0) {
             std::fprintf(stderr, "soak: %s failed (%d)\n", script.string().c_str(), rc);
@@ -191,12 +211,14 @@ int main(int argc, char** argv) {
         }
         ds::log::mark();
         ++plays;
-        if (peakAtTenth < 0 && static_cast<long long>(frameUs.size()) >= frames / 10) {
+        if (peakAtTenth < 0 && static_cast<long long>(frameUs.count()) >= frames / 10) {
             peakAtTenth = peakKiB();
             residentAtTenth = residentKiB();
         }
         if (!quiet && plays % 50 == 0)
-            std::printf("soak: %lld plays, %zu frames, resident %ld KiB\n", plays, frameUs.size(), residentKiB());
+            std::printf("soak: %lld plays, %llu frames, resident %ld KiB, heap in use %zu KiB\n", plays,
+                        static_cast<unsigned long long>(frameUs.count()), residentKiB(),
+                        static_cast<std::size_t>(mallinfo2().uordblks) / 1024);
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
@@ -206,12 +228,13 @@ int main(int argc, char** argv) {
         residentAtTenth = residentKiB();
     }
     const long peakEnd = peakKiB(), residentEnd = residentKiB();
-    std::printf("soak: %zu frames in %lld plays of %zu scripts\n", frameUs.size(), plays, scripts.size());
+    std::printf("soak: %llu frames in %lld plays of %zu scripts\n", static_cast<unsigned long long>(frameUs.count()), plays,
+                scripts.size());
     std::printf("memory: peak %ld KiB at 10 %%, %ld KiB at 100 %%; resident %ld KiB at 10 %%, %ld KiB at 100 %%\n",
                 peakAtTenth, peakEnd, residentAtTenth, residentEnd);
     std::printf("frame time: p50 %.1f us, p90 %.1f us, p99 %.1f us, p99.9 %.1f us, max %.1f us\n",
-                percentile(frameUs, 0.5), percentile(frameUs, 0.9), percentile(frameUs, 0.99),
-                percentile(frameUs, 0.999), *std::max_element(frameUs.begin(), frameUs.end()));
+                frameUs.percentile(0.5), frameUs.percentile(0.9), frameUs.percentile(0.99), frameUs.percentile(0.999),
+                frameUs.max());
     bool grew = false;
     for (const auto& [scene, list] : counts) {
         auto [lo, hi] = std::minmax_element(list.begin(), list.end());
@@ -222,6 +245,13 @@ int main(int argc, char** argv) {
     }
     // A tenth of the run is warm-up (caches, the allocator's pools); after it, memory stays flat.
     const long slack = std::max(4096L, peakAtTenth / 20);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing here; its
+    // leak check at exit is what this build contributes.
+    std::printf("memory: not judged under AddressSanitizer (its quarantine holds freed memory)\n");
+    (void)slack;
+    return grew ? 1 : 0;
+#endif
     if (peakEnd > peakAtTenth + slack) {
         std::printf("memory: GREW by %ld KiB after the first tenth\n", peakEnd - peakAtTenth);
         grew = true;

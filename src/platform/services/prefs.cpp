@@ -1,10 +1,36 @@
 #include "platform/services/prefs.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "platform/services/settings_store.hpp"
 
 namespace ds {
 
-void StoreSystem::endOfFrame(World&) { store_.flush(); }
+StoreSystem::StoreSystem(SettingsStore& store) : store_(store) {
+    if (const char* fd = std::getenv("DAYSHIFT_STORE_TRACE_FD"); fd && *fd) {
+        char* end = nullptr;
+        long n = std::strtol(fd, &end, 10);
+        if (end && !*end && n > 2 && n < 1024 && ::fcntl(static_cast<int>(n), F_GETFD) != -1) {
+            traceFd_ = static_cast<int>(n);
+            traceFrame_ = store_.getInt(platformKey("store", "frame"));
+        }
+    }
+}
+
+void StoreSystem::endOfFrame(World&) {
+    if (traceFd_ < 0) {
+        store_.flush();
+        return;
+    }
+    store_.setInt(platformKey("store", "frame"), ++traceFrame_);
+    store_.flush();
+    const std::string line = std::to_string(traceFrame_) + "\n";
+    if (::write(traceFd_, line.data(), line.size()) < 0) traceFd_ = -1;
+}
 
 namespace {
 SettingsStore& store() {

@@ -9,14 +9,20 @@ namespace ds {
 
 class SettingsStore;
 
+// For the kill test (tools/kill_test): with DAYSHIFT_STORE_TRACE_FD=N in the environment, every
+// frame also stores its number under platform.store.frame, counting on from the stored one, and
+// after the flush writes "N\n" to that file descriptor, so a test that kills the game can tell
+// which frame the store must at least hold.
 class StoreSystem : public System {
 public:
-    explicit StoreSystem(SettingsStore& store) : store_(store) {}
+    explicit StoreSystem(SettingsStore& store);
     SettingsStore& store() const { return store_; }
     void endOfFrame(World&) override;
 
 private:
     SettingsStore& store_;
+    int traceFd_ = -1;
+    int traceFrame_ = 0;
 };
 
 namespace Prefs {
