@@ -145,6 +145,10 @@ void GameManager::ControllsOff() {
 }
 
 void GameManager::LevelCompletefunction() {
+    // A level pays and unlocks once, however many calls reach here (the end point of the
+    // driving-away level can be walked into twice).
+    if (levelWon) return;
+    levelWon = true;
     if (!ds::Prefs::hasKey(keys::Points)) setInt(keys::Points, 200);
     setInt(keys::Points, getInt(keys::Points) + 200);
     if (getInt(keys::CurentLevel) == getInt(keys::UnlockedLevel)) setInt(keys::UnlockedLevel, getInt(keys::UnlockedLevel) + 1);
@@ -152,7 +156,12 @@ void GameManager::LevelCompletefunction() {
     LevelCompleteStuff();
 }
 
-void GameManager::LevelCompleteStuff() { gameWinDailog->setActive(true); }
+void GameManager::LevelCompleteStuff() {
+    // A completion scheduled before a time-out can arrive after the fail panel: the win is then the
+    // one outcome on screen.
+    gameOverDailog->setActive(false);
+    gameWinDailog->setActive(true);
+}
 
 void GameManager::Next() {
     cancelInvoke(&GameManager::Next);
@@ -324,7 +333,15 @@ void GameManager::describe(ds::ClassInfo<GameManager>& c) {
         .method("RateUs", &T::RateUs)
         .method("LevelUpParticles", &T::LevelUpParticles);
     // ---- The chores' chain (task_chain.cpp): its methods are registered here -----------------
-    // e.g. c.method("ActionFun", &T::ActionFun).method("ActionWork", &T::ActionWork) ...
+    c.field("endScheduled", &T::endScheduled)
+        .field("levelWon", &T::levelWon)
+        .method("ActionFun", &T::ActionFun)
+        .method("ActionWork", &T::ActionWork)
+        .method("Finish", &T::Finish)
+        .method("ActionFinal", &T::ActionFinal)
+        .method("AnimFalse", &T::AnimFalse)
+        .method("PickUpAnimFalse", &T::PickUpAnimFalse)
+        .method("HoldAnimFalse", &T::HoldAnimFalse);
     // ---- end of the chain's block -------------------------------------------------------------
 }
 DS_REGISTER(GameManager)
