@@ -1,5 +1,7 @@
 #include "family/game_manager.hpp"
 
+#include "platform/ui/gameplay_pause.hpp"
+
 #include <random>
 
 #include "ads/adds_calling.hpp"
@@ -51,10 +53,18 @@ void GameManager::awake() {
 
 void GameManager::onDestroy() {
     if (instance_.get() == this) instance_.reset();
+    ds::GameplayPause::withdraw(*this);
 }
 
 void GameManager::start() {
     world().setTimeScale(1);
+    // Leaving the window, or the back key with nothing on screen taking it, pauses the level, but
+    // never over a panel that already stopped it or ends it.
+    ds::GameplayPause::offer(*this, [this] { Pause(); }, [this] {
+        for (const auto& p : {pauseDailog, gameOverDailog, gameWinDailog, controllsDailog, skipSureDailog, skipDailog, loading})
+            if (p && p->activeInScene()) return false;
+        return world().timeScale() >= 0.5f;
+    });
     invoke(&GameManager::ads2, 5.f);
     ds::Transform& start0 = levels->transform().child(static_cast<std::size_t>(currentLevel)).child(0);
     player->transform().setPosition(start0.position());
@@ -145,6 +155,10 @@ void GameManager::ControllsOff() {
 }
 
 void GameManager::LevelCompletefunction() {
+    // A level pays and unlocks once, however many calls reach here (the end point of the
+    // driving-away level can be walked into twice).
+    if (levelWon) return;
+    levelWon = true;
     if (!ds::Prefs::hasKey(keys::Points)) setInt(keys::Points, 200);
     setInt(keys::Points, getInt(keys::Points) + 200);
     if (getInt(keys::CurentLevel) == getInt(keys::UnlockedLevel)) setInt(keys::UnlockedLevel, getInt(keys::UnlockedLevel) + 1);
@@ -152,7 +166,12 @@ void GameManager::LevelCompletefunction() {
     LevelCompleteStuff();
 }
 
-void GameManager::LevelCompleteStuff() { gameWinDailog->setActive(true); }
+void GameManager::LevelCompleteStuff() {
+    // A completion scheduled before a time-out can arrive after the fail panel: the win is then the
+    // one outcome on screen.
+    gameOverDailog->setActive(false);
+    gameWinDailog->setActive(true);
+}
 
 void GameManager::Next() {
     cancelInvoke(&GameManager::Next);
@@ -324,7 +343,15 @@ void GameManager::describe(ds::ClassInfo<GameManager>& c) {
         .method("RateUs", &T::RateUs)
         .method("LevelUpParticles", &T::LevelUpParticles);
     // ---- The chores' chain (task_chain.cpp): its methods are registered here -----------------
-    // e.g. c.method("ActionFun", &T::ActionFun).method("ActionWork", &T::ActionWork) ...
+    c.field("endScheduled", &T::endScheduled)
+        .field("levelWon", &T::levelWon)
+        .method("ActionFun", &T::ActionFun)
+        .method("ActionWork", &T::ActionWork)
+        .method("Finish", &T::Finish)
+        .method("ActionFinal", &T::ActionFinal)
+        .method("AnimFalse", &T::AnimFalse)
+        .method("PickUpAnimFalse", &T::PickUpAnimFalse)
+        .method("HoldAnimFalse", &T::HoldAnimFalse);
     // ---- end of the chain's block -------------------------------------------------------------
 }
 DS_REGISTER(GameManager)

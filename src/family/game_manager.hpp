@@ -90,9 +90,27 @@ class GameManager : public ds::Behaviour {
     void LevelUpParticles();
 
     // ---- The chores' chain (task_chain.cpp) -------------------------------------------------
-    // Declared and registered by the chain's own file; keep this block for it.
-    // void ActionFun(); void ActionWork(); void Finish(); void ActionFinal();
-    // void AnimFalse(); void PickUpAnimFalse(); void HoldAnimFalse();
+    void ActionFun();    // the action button: pick up or put down by the remembered volume
+    void Finish();       // a place of levels 0, 1, 4, 5, 6 becomes a use step
+    void ActionFinal();  // the use button
+    void PickUpAnimFalse();
+    // The delayed halves of a press. Each is scheduled with the item or place of its own press
+    // (the remembered volume may have moved on by the time it runs); without one (a binding) they
+    // take the remembered volume.
+    void ActionWork(ds::Object* item);
+    void AnimFalse(ds::Object* place);
+    void HoldAnimFalse(ds::Object* place);
+    // The level's end has been scheduled: the celebration and the level-complete call come once.
+    bool endScheduled = false;
+    // The win has been paid and shown in this scene.
+    bool levelWon = false;
+
+private:
+    ds::Object& targetObject(int n) const;
+    void scheduleEnd(float particlesDelay, float completeDelay);  // a negative delay: no celebration
+    void commonPutDown(ds::Object& place);
+
+public:
     // ---- end of the chain's block -------------------------------------------------------------
 
     // Helpers for the chain and the father's controller.

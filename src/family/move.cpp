@@ -92,10 +92,13 @@ bool Move::IsGrounded() const {
 void Move::fixedUpdate() {
     const float dt = ds::Time::fixedDeltaTime();
     const float g = std::abs(ds::Physics::gravity().y);
-    if (IsGrounded()) fall_ = 0;
+    const bool grounded = IsGrounded();
+    if (grounded) fall_ = 0;
     else fall_ = std::min(fall_ + g * dt, 50.f);
     const ds::Vec3 walk = transform().forward() * (forwardValue * kWalkSpeed * dt);
-    const ds::Vec3 motion(walk.x, -fall_ * dt, walk.z);
+    // On the ground the capsule is pressed down by the probe's length, so the sweep finds the
+    // floor under it: that is what lets it step up stairs and follow them down.
+    const ds::Vec3 motion(walk.x, grounded ? -kGroundProbe : -fall_ * dt, walk.z);
     if (ds::CharacterController* cc = controller()) {
         if (cc->move(motion)) fall_ = 0;
     } else {

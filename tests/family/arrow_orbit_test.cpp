@@ -1,0 +1,201 @@
+// The guidance arrow and the orbit camera rig on the Family rig.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "family/arrow_look_at.hpp"
+#include "family/orbit_camera.hpp"
+#include "family_rig.hpp"
+#include "platform/ui/canvas.hpp"
+
+using namespace ds;
+using family_test::Rig;
+
+namespace {
+float yawOf(const Transform& t) {
+    const Vec3 f = t.forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+float angleDiff(float a, float b) { return std::abs(std::fmod(a - b + 540.f, 360.f) - 180.f); }
+}  // namespace
+
+TEST(FamilyArrow, TheFirstTargetFollowsTheLevel) {
+    const char* want[10] = {"T1", "T1", "T1", "T1", "T1", "T3", "T2", "T1/T1_0", "T1", "T1"};
+    for (int level = 0; level < 10; ++level) {
+        Rig r(level);
+        ArrowLookAt* a = ArrowLookAt::instance();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->Target.get(), &r.obj("Levels/Level" + std::to_string(level) + "/" + want[level])) << "level " << level;
+    }
+}
+
+TEST(FamilyArrow, TurnsToItsTargetKeepingUpUp) {
+    Rig r(0);
+    ArrowLookAt* a = ArrowLookAt::instance();
+    Object& goal = r.world->createObject("Goal");
+    goal.transform().setPosition(a->transform().position() + Vec3(5, -1, 5));
+    a->Target = &goal;
+    r.frames(1);
+    const Vec3 to = glm::normalize(goal.transform().position() - a->transform().position());
+    EXPECT_GT(glm::dot(a->transform().forward(), to), 0.999f);
+    EXPECT_NEAR(a->transform().right().y, 0, 1e-4f) << "no roll";
+}
+
+class OrbitRig : public ::testing::Test {
+protected:
+    Rig r{3};
+    OrbitCamera* cam = r.obj("CameraRig").getComponent<OrbitCamera>();
+    void touch(int id, TouchPhase ph, Vec2 at) {
+        r.input->injectTouch(id, ph, at);
+        r.frames(1);
+    }
+};
+
+TEST_F(OrbitRig, StartsBehindTheFatherAndTurnsHimWithTheCamera) {
+    ASSERT_NE(cam, nullptr);
+    Transform& father = r.obj("Father").transform();
+    EXPECT_EQ(cam->Target(), &r.obj("Father")) << "found by the Player tag";
+    EXPECT_LT(angleDiff(yawOf(cam->transform()), yawOf(father)), 0.5f);
+    cam->x = 20;  // 30 degrees a frame
+    r.frames(1);
+    cam->x = 0;
+    cam->Mobile = true;  // keep x as set: no finger, no change
+    r.seconds(1.5f);
+    EXPECT_LT(angleDiff(yawOf(father), yawOf(cam->transform())), 1.f) << "PlayerLock turns the father";
+    EXPECT_GT(angleDiff(yawOf(father), 270.f), 25.f);
+}
+
+TEST_F(OrbitRig, TiltIsClampedAndAutoReturnFollowsTheInput) {
+    cam->Mobile = true;
+    cam->y = 100;
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->m_TiltAngle, -cam->m_TiltMin);
+    cam->y = -100;
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->m_TiltAngle, cam->m_TiltMax);
+    cam->m_VerticalAutoReturn = true;
+    cam->y = 0.5f;
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->m_TiltAngle, -cam->m_TiltMin * 0.5f);
+    cam->y = 0;
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->m_TiltAngle, 0);
+}
+
+TEST_F(OrbitRig, AFingerTurnsOnlyOnTheRightAndOutsideControls) {
+    cam->Mobile = true;
+    const Vec2 screen = r.input->screenSize();
+    // The left part of the screen never turns.
+    touch(1, TouchPhase::Began, {screen.x * 0.2f, 400});
+    touch(1, TouchPhase::Moved, {screen.x * 0.2f + 50, 400});
+    EXPECT_FLOAT_EQ(cam->x, 0);
+    touch(1, TouchPhase::Ended, {screen.x * 0.2f + 50, 400});
+    // A drag on the right turns by a tenth of its pixels; a resting finger keeps the turn.
+    touch(2, TouchPhase::Began, {900, 400});
+    touch(2, TouchPhase::Moved, {930, 380});
+    EXPECT_FLOAT_EQ(cam->x, 3);
+    EXPECT_FLOAT_EQ(cam->y, 2);
+    const float look = cam->m_LookAngle;
+    r.frames(10);
+    EXPECT_FLOAT_EQ(cam->x, 3);
+    EXPECT_NEAR(cam->m_LookAngle, look + 10 * 3 * cam->m_TurnSpeed, 1e-3f) << "keeps turning";
+    // Lifted: the turn stops.
+    touch(2, TouchPhase::Ended, {930, 380});
+    EXPECT_FLOAT_EQ(cam->x, 0);
+}
+
+TEST_F(OrbitRig, ATouchOverAControlIsIgnoredButLiftingTheTurningFingerThereStopsTheTurn) {
+    cam->Mobile = true;
+    const Vec2 pause = r.obj("Canvas/Info").getComponent<RectTransform>()->screenRect()->center();
+    // A drag that starts on the pause button does not turn.
+    touch(1, TouchPhase::Began, pause);
+    touch(1, TouchPhase::Moved, pause + Vec2(2, 2));
+    EXPECT_FLOAT_EQ(cam->x, 0);
+    touch(1, TouchPhase::Ended, pause + Vec2(2, 2));
+    // A turning finger that slides onto a control and lifts there stops the turn.
+    touch(2, TouchPhase::Began, {900, 500});
+    touch(2, TouchPhase::Moved, {960, 500});
+    EXPECT_FLOAT_EQ(cam->x, 6);
+    touch(2, TouchPhase::Moved, pause);
+    EXPECT_FLOAT_EQ(cam->x, 6) << "over a control: ignored, the turn goes on";
+    touch(2, TouchPhase::Ended, pause);
+    EXPECT_FLOAT_EQ(cam->x, 0);
+    EXPECT_FLOAT_EQ(cam->y, 0);
+}
+
+TEST_F(OrbitRig, OnTheDesktopTheMiddleButtonTheLeftDragAndTheKeysTurn) {
+    cam->Mobile = false;
+    r.input->injectMouseMove({900, 400});
+    r.frames(1);
+    r.input->injectMouseMove({920, 400});
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->x, 0) << "a mouse that only moves turns nothing";
+    r.input->injectMiddleButton(true);
+    r.input->injectMouseMove({950, 390});
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->x, 30);
+    EXPECT_FLOAT_EQ(cam->y, 10);
+    r.input->injectMiddleButton(false);
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->x, 0);
+    // The left button dragged from open ground turns; pressed on a control it does not.
+    r.input->injectMouseButton(true, {950, 390});
+    r.frames(1);
+    r.input->injectMouseMove({970, 390});
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->x, 20);
+    r.input->injectMouseButton(false, {970, 390});
+    r.frames(1);
+    const Vec2 help = r.obj("Canvas/Info").getComponent<RectTransform>()->screenRect()->center();
+    r.input->injectMouseButton(true, help);
+    r.frames(1);
+    r.input->injectMouseMove(help + Vec2(-40, 0));
+    r.frames(1);
+    EXPECT_FLOAT_EQ(cam->x, 0);
+    r.input->injectMouseButton(false, help);
+    r.frames(1);
+    // Keys
+    EXPECT_FLOAT_EQ(r.world->timeScale(), 1.f);
+    r.input->injectKey(Key::D, true);
+    const float look = cam->m_LookAngle;
+    r.seconds(1);
+    EXPECT_NEAR(cam->m_LookAngle - look, cam->keyTurnRate * cam->m_TurnSpeed, 3.f);
+    r.input->injectKey(Key::D, false);
+    r.input->injectKey(Key::Left, true);
+    r.frames(1);
+    EXPECT_LT(cam->x, 0);
+}
+
+TEST_F(OrbitRig, FocusTakesNoInputAndTurnsTowardsTheFocusTarget) {
+    cam->Mobile = true;
+    Object& spot = r.world->createObject("Spot");
+    spot.transform().setPosition(cam->transform().position() + Vec3(0, 0, 10));
+    cam->focus = true;
+    cam->focusTarget = &spot;
+    touch(1, TouchPhase::Began, {900, 400});
+    touch(1, TouchPhase::Moved, {990, 400});
+    EXPECT_FLOAT_EQ(cam->x, 0) << "focus reads no finger";
+    r.seconds(3);
+    EXPECT_LT(angleDiff(yawOf(cam->transform()), 0.f), 2.f);
+    EXPECT_LT(angleDiff(yawOf(r.obj("Father").transform()), 0.f), 2.f);
+}
+
+TEST_F(OrbitRig, TheCameraIsPulledInWhenAWallStandsBehindTheFather) {
+    Transform& camT = r.obj("CameraRig/Pivot/Camera").transform();
+    const float rest = glm::length(cam->restPosition());
+    r.frames(2);
+    EXPECT_NEAR(glm::length(camT.localPosition()), rest, 1e-3f) << "nothing in the way";
+    // A wall 2 m behind the father.
+    Transform& father = r.obj("Father").transform();
+    Object& wall = r.world->createObject("Wall");
+    wall.transform().setPosition(father.position() - father.forward() * 2.f + Vec3(0, 1.5f, 0));
+    wall.transform().setRotation(father.rotation());
+    wall.transform().setLocalScale({8, 4, 0.2f});
+    wall.addComponent<BoxCollider>();
+    r.frames(2);
+    const Vec3 pivot = r.obj("CameraRig/Pivot").transform().position();
+    const float dist = glm::distance(camT.position(), pivot);
+    EXPECT_LT(dist, 2.f);
+    // Still on the father's side of the wall.
+    EXPECT_GT(glm::dot(camT.position() - wall.transform().position(), father.forward()), 0);
+}
