@@ -278,14 +278,30 @@ TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
         {"the sound switch off", "store set Volume_ 0\nload TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nframes 30\n",
          false, false},
     };
+    // Each run starts in the silent demo scene, so the first sound is the level's.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(raw);
-        RunResult r = dayshift({"--fresh", "--data-dir", data(), "--scene", "TrafficGamePlayMain", "--script", script("s.play", c.script)});
+        RunResult r = dayshift({"--fresh", "--data-dir", data(), "--scene", "Engine Demo", "--script", script("s.play", c.script)});
         ASSERT_EQ(r.status, 0) << r.output;
         if (r.output.find("sound is off for this run") != std::string::npos) GTEST_SKIP() << "no SDL disk audio here: " << r.output;
         Recording heard = listen(raw);
         EXPECT_EQ(heard.peak > 1000, c.levelHeard) << "peak " << heard.peak;
         EXPECT_EQ(heard.peakLater > 1000, c.pressHeard) << "peak after the music stopped " << heard.peakLater;
     }
+}
+
+TEST_F(AppTest, DisplaySettingsAreKeptAcrossARestart) {
+    const std::string open = "load TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nwait 1.2\npress Canvas/Hud/Pause\nframes 2\n"
+                             "press @TrafficGameManager.PausePanel/Box/Display\nframes 2\n";
+    const std::string rows = "Panels/SettingsPanel/Box/";
+    RunResult first = dayshift({"--headless", "--data-dir", data(), "--script",
+                                script("a.play", open + "press " + rows + "FrameCap/Value\nframes 2\npress " + rows +
+                                                     "Vsync/Value\nframes 2\npress " + rows + "HighDpi/Value\nframes 2\n")});
+    ASSERT_EQ(first.status, 0) << first.output;
+    RunResult again = dayshift({"--headless", "--data-dir", data(), "--script",
+                                script("b.play", open + "expect text " + rows + "FrameCap/Value/Text \"None\"\nexpect text " + rows +
+                                                     "Vsync/Value/Text \"Off\"\nexpect text " + rows +
+                                                     "HighDpi/Value/Text \"Off\"\nexpect text " + rows + "Fullscreen/Value/Text \"Off\"\n")});
+    EXPECT_EQ(again.status, 0) << again.output;
 }
