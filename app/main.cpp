@@ -1,8 +1,11 @@
 // dayshift: the game. Picks the headless or the window backend, opens the saved settings, checks
 // and starts the first scene, and runs the frame loop (or an automation script).
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "headless_host.hpp"
 #include "options.hpp"
@@ -19,6 +22,7 @@
 #include "platform/services/analytics.hpp"
 #include "platform/services/localization.hpp"
 #include "platform/services/nav_indicators.hpp"
+#include "platform/services/display_settings.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/reachability.hpp"
 #include "platform/services/settings_store.hpp"
@@ -180,9 +184,23 @@ int main(int argc, char** argv) {
 
         // The window build where a display exists, unless asked to run headless.
         std::unique_ptr<ds::GameWindow> window;
+        // Declared after the window, so it goes first: no applier outlives the window it changes.
+        struct DropApplier {
+            ~DropApplier() { ds::DisplaySettings::setApplier({}); }
+        } dropApplier;
         if (windowed) {
             std::string err;
-            window = ds::GameWindow::open(world, input, {}, &err);
+            // The player's display settings, unless the command line overrides them for this run.
+            const ds::DisplayPrefs dp = ds::DisplaySettings::load();
+            ds::WindowOptions wo;
+            wo.width = dp.width;
+            wo.height = dp.height;
+            wo.position = dp.position;
+            wo.fullscreen = dp.fullscreen;
+            wo.highDpi = dp.highDpi;
+            wo.vsync = dp.vsync && !opt.noVsync;
+            wo.maxFps = opt.noVsync ? 0 : opt.fpsCap >= 0 ? opt.fpsCap : dp.frameCap;
+            window = ds::GameWindow::open(world, input, wo, &err);
             if (!window) {
                 // A display was named: the player expects to see the game. --headless runs without.
                 ds::log::error("{}", err);
@@ -200,21 +218,63 @@ int main(int argc, char** argv) {
 
         // Leaving the game: what is saved reaches the disk, and a level in play pauses through its
         // own pause handler, so the clock does not run while the player is away.
+        // The window as the player left it: its size, place and fullscreen state.
+        auto rememberWindow = [&] {
+            if (!window) return;
+            ds::DisplayPrefs p = ds::DisplaySettings::load();
+            p.fullscreen = window->window().fullscreen();
+            if (!p.fullscreen) {
+                const ds::Vec2 size = window->window().windowSize();
+                p.width = static_cast<int>(size.x);
+                p.height = static_cast<int>(size.y);
+                p.position = window->window().screenPosition();
+            }
+            ds::DisplaySettings::remember(p);
+        };
         auto focusLost = [&] {
+            rememberWindow();
             store->flush();
             ds::GameplayPause::request();
         };
         if (window) {
+            ds::DisplaySettings::setApplier([&, cli = opt.noVsync || opt.fpsCap >= 0](const ds::DisplayPrefs& p) {
+                ds::Window& w = window->window();
+                if (w.fullscreen() != p.fullscreen) w.setFullscreen(p.fullscreen);
+                if (cli) return;  // this run's command line decides the pacing
+                w.setVsync(p.vsync);
+                w.setMaxFps(p.frameCap);
+            });
+        }
+        if (window) {
             window->setCallbacks({.focusLost = focusLost,
                                   .focusGained = {},
-                                  .closing = [&] { store->flush(); },
+                                  .closing = [&] {
+                                      rememberWindow();
+                                      store->flush();
+                                  },
                                   .capturePointer = {}});
             WindowHost host(*store, input, *window);
             host.onFocusLost = focusLost;
             if (!script.empty()) status = ds::runScriptFile(world, host, script);
             if (status == 0) {
                 if (opt.frames) {
-                    for (long i = 0; i < *opt.frames && !gStop && window->frame(); ++i) {}
+                    // Unpaced runs measure: the frame-time median and 99th percentile at the end.
+                    const bool measure = opt.noVsync || opt.fpsCap == 0;
+                    std::vector<double> times;
+                    auto last = std::chrono::steady_clock::now();
+                    for (long i = 0; i < *opt.frames && !gStop && window->frame(); ++i) {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (measure) times.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                        last = now;
+                    }
+                    if (measure && times.size() > 1) {
+                        times.erase(times.begin());  // the first frame builds the GPU's caches
+                        std::sort(times.begin(), times.end());
+                        const double median = times[times.size() / 2];
+                        const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+                        ds::log::info("frame time over {} frames: median {:.2f} ms ({:.1f} fps), 99th percentile {:.2f} ms",
+                                      times.size(), median, 1000.0 / median, p99);
+                    }
                 } else if (script.empty()) {
                     while (!gStop && window->frame()) {}
                 }

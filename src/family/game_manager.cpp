@@ -1,5 +1,7 @@
 #include "family/game_manager.hpp"
 
+#include "platform/ui/gameplay_pause.hpp"
+
 #include <random>
 
 #include "ads/adds_calling.hpp"
@@ -51,10 +53,18 @@ void GameManager::awake() {
 
 void GameManager::onDestroy() {
     if (instance_.get() == this) instance_.reset();
+    ds::GameplayPause::withdraw(*this);
 }
 
 void GameManager::start() {
     world().setTimeScale(1);
+    // Leaving the window, or the back key with nothing on screen taking it, pauses the level, but
+    // never over a panel that already stopped it or ends it.
+    ds::GameplayPause::offer(*this, [this] { Pause(); }, [this] {
+        for (const auto& p : {pauseDailog, gameOverDailog, gameWinDailog, controllsDailog, skipSureDailog, skipDailog, loading})
+            if (p && p->activeInScene()) return false;
+        return world().timeScale() >= 0.5f;
+    });
     invoke(&GameManager::ads2, 5.f);
     ds::Transform& start0 = levels->transform().child(static_cast<std::size_t>(currentLevel)).child(0);
     player->transform().setPosition(start0.position());

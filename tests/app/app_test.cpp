@@ -289,3 +289,18 @@ TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
         EXPECT_EQ(heard.peakLater > 1000, c.pressHeard) << "peak after the music stopped " << heard.peakLater;
     }
 }
+
+TEST_F(AppTest, DisplaySettingsAreKeptAcrossARestart) {
+    const std::string open = "load TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nwait 1.2\npress Canvas/Hud/Pause\nframes 2\n"
+                             "press @TrafficGameManager.PausePanel/Box/Display\nframes 2\n";
+    const std::string rows = "Panels/SettingsPanel/Box/";
+    RunResult first = dayshift({"--headless", "--data-dir", data(), "--script",
+                                script("a.play", open + "press " + rows + "FrameCap/Value\nframes 2\npress " + rows +
+                                                     "Vsync/Value\nframes 2\npress " + rows + "HighDpi/Value\nframes 2\n")});
+    ASSERT_EQ(first.status, 0) << first.output;
+    RunResult again = dayshift({"--headless", "--data-dir", data(), "--script",
+                                script("b.play", open + "expect text " + rows + "FrameCap/Value/Text \"None\"\nexpect text " + rows +
+                                                     "Vsync/Value/Text \"Off\"\nexpect text " + rows +
+                                                     "HighDpi/Value/Text \"Off\"\nexpect text " + rows + "Fullscreen/Value/Text \"Off\"\n")});
+    EXPECT_EQ(again.status, 0) << again.output;
+}

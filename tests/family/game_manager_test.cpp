@@ -81,10 +81,15 @@ TEST(FamilyLevel, CompletingUnlocksOnlyTheHighestLevelAndPays200) {
         EXPECT_EQ(r.getInt("UnlockedLevel"), c.wantUnlocked) << "level " << c.level << " unlocked " << c.unlocked;
         EXPECT_EQ(r.getInt("Points"), 400) << "the first completion ever";
         EXPECT_TRUE(r.gm->gameWinDailog->activeSelf());
-        r.gm->LevelCompletefunction();  // a replay of the same level
-        EXPECT_EQ(r.getInt("UnlockedLevel"), std::max(c.wantUnlocked, c.unlocked));
-        EXPECT_EQ(r.getInt("Points"), 600);
     }
+    // Replaying level 3 once 4 is open: 200 more, nothing unlocked.
+    Rig r(3, [](SettingsStore& s) {
+        s.setInt("UnlockedLevel", 4);
+        s.setInt("Points", 400);
+    });
+    r.gm->LevelCompletefunction();
+    EXPECT_EQ(r.getInt("UnlockedLevel"), 4);
+    EXPECT_EQ(r.getInt("Points"), 600);
 }
 
 TEST(FamilyLevel, SkippingRaisesTheUnlockedLevelWhateverItWas) {

@@ -1,7 +1,13 @@
 // Checks on the real Warden town of assets/.
 #include <gtest/gtest.h>
 
+#include "platform/render/detail/font.hpp"
+#include "platform/services/localized_text.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
 #include "town.hpp"
+#include "warden/traffic_game_manager.hpp"
 
 using warden_test::Town;
 
@@ -22,5 +28,149 @@ TEST(WardenTown, TheTrafficNeverJamsAtALevelsStart) {
                 last[i] = now;
             }
         }
+    }
+}
+
+namespace {
+
+// The HUD's controls that show together, by what the warden is doing.
+const std::vector<std::string> kAlways = {"MissionPanel", "TimerPanel", "CashPanel", "Pause", "GoodBadPanel",
+                                          "FreeCash",     "SkipLevel",  "Info"};
+struct ControlSet {
+    const char* name;
+    std::vector<std::string> paths;  // under Canvas/Hud, or a root path when it starts with '/'
+};
+const ControlSet kSets[] = {
+    {"on foot", {"Controls/Area", "Controls/Run", "ActionBtn", "DoorBtn", "TaskPanel"}},
+    {"in the car", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas", "CarControls/Horn",
+                    "CarControls/Hits", "CarExitBtn"}},
+    {"on the police bike", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
+                            "CarControls/Horn", "GetOffBikeBtn"}},
+    {"on the sport bike", {"/SportBike/BikeCanvas/Left", "/SportBike/BikeCanvas/Right", "/SportBike/BikeCanvas/Brake",
+                           "/SportBike/BikeCanvas/Gas", "GetOffBikeBtn"}},
+    {"at the spikes", {"SpikesBtn"}},
+};
+
+bool overlap(const ds::Rect& a, const ds::Rect& b) {
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+}  // namespace
+
+// No two on-screen controls that show together overlap, and none leaves the screen, on a wide,
+// a 16:9, a 4:3 and a tall window.
+TEST(WardenTown, TheHudsControlsNeverOverlap) {
+    Town t(0);
+    const ds::Vec2 screens[] = {{1280, 720}, {2400, 1080}, {800, 600}, {1024, 768}, {720, 1280}, {1080, 1920}};
+    for (ds::Vec2 screen : screens) {
+        t.world->system<ds::Input>()->setScreenSize(screen);
+        for (const ControlSet& set : kSets) {
+            std::vector<std::pair<std::string, ds::Rect>> rects;
+            std::vector<std::string> paths = kAlways;
+            paths.insert(paths.end(), set.paths.begin(), set.paths.end());
+            for (const std::string& p : paths) {
+                const std::string full = p[0] == '/' ? p.substr(1) : "Canvas/Hud/" + p;
+                auto r = t.obj(full).getComponent<ds::RectTransform>()->screenRect();
+                ASSERT_TRUE(r) << full;
+                rects.emplace_back(p, *r);
+            }
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const ds::Rect& a = rects[i].second;
+                EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max().x <= screen.x + 0.5f && a.max().y <= screen.y + 0.5f)
+                    << rects[i].first << " leaves the " << screen.x << "x" << screen.y << " screen " << set.name;
+                for (std::size_t j = i + 1; j < rects.size(); ++j)
+                    EXPECT_FALSE(overlap(a, rects[j].second)) << rects[i].first << " and " << rects[j].first << " overlap "
+                                                              << set.name << " at " << screen.x << "x" << screen.y;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Every text the Warden scene shows, with the box it shows in: the terms of its localized labels,
+// and the mission texts the level code writes into the mission panel.
+struct Shown {
+    std::string term;
+    ds::Object* where;
+};
+
+std::vector<Shown> shownTexts(Town& t) {
+    std::vector<Shown> out;
+    auto walk = [&](auto&& self, ds::Object& o) -> void {
+        if (auto* lt = o.getComponent<ds::LocalizedText>())
+            if (o.getComponent<ds::Text>() && !lt->term().empty()) out.push_back({lt->term(), &o});
+        for (ds::Transform* c : o.transform().children()) self(self, c->object());
+    };
+    for (ds::Object* r : t.world->roots()) walk(walk, *r);
+    auto* gm = t.obj("GameManager").getComponent<TrafficGameManager>();
+    ds::Object* brief = &gm->MissionBrief->object();
+    for (const std::string& term : gm->TaskInfo) out.push_back({term, brief});
+    for (const std::string& term : gm->ObjectiveTasks) out.push_back({term, &gm->StartObjective->object()});
+    for (const char* term :
+         {"Dress Up and goto work !!", "Go in side and pickup camera !!", "Go on your car and Fix the traffic signals!!",
+          "Go on your bike and Arrest the person who caused the accident!!", "Catch that Taxi Driver, Hurry!!",
+          "Remove the wrong Parked Cars!!", "Place the right sign boards on roads!!", "Catch the speeding car hurry!!",
+          "Girl is injurd go fast and help her!!", "Take your Bike to Police Station !!", "Good Job!!",
+          "Go out side and put camera in your car now !!",
+          "Go to highway in your car and place camera and catch speedy car !!", "Place Cam in position!!",
+          "place camera on road now !!", "Catch the offender !!", "Fix The Signals Now!!", "Arrest the right person!!",
+          "Get out of the car and take postion to spot the right person!!", "Take postion to spot the right person!!",
+          "Help the Injurd hurry!!"})
+        out.push_back({term, brief});
+    return out;
+}
+
+}  // namespace
+
+// Every term, in every language, fits its box: wrapped, and made smaller where it must, but never
+// below the text's smallest size, on a 16:9 and on a 4:3 window.
+TEST(WardenTown, EveryTextFitsItsBoxInEveryLanguage) {
+    std::string err;
+    auto font = ds::render::FontAtlas::bake(ds::render::FontAtlas::defaultFontPath(), &err);
+    ASSERT_TRUE(font) << err;
+    Town t(0);
+    t.obj("Canvas/Hud/TaskPanel/Sheet").transform().setLocalScale(ds::Vec3(1));  // rolled out
+    auto* loc = t.world->system<ds::Localization>();
+    const auto shown = shownTexts(t);
+    ASSERT_GT(shown.size(), 60u);
+    for (ds::Vec2 screen : {ds::Vec2(1280, 720), ds::Vec2(800, 600)}) {
+        t.world->system<ds::Input>()->setScreenSize(screen);
+        for (const auto& lang : ds::Localization::languages()) {
+            loc->setLanguage(lang.code);
+            for (const Shown& s : shown) {
+                auto* text = s.where->getComponent<ds::Text>();
+                auto* rt = s.where->getComponent<ds::RectTransform>();
+                auto rect = rt->screenRect();
+                ASSERT_TRUE(rect) << s.where->path();
+                const float k = rt->canvas()->scaleFactor();
+                const std::string shownText(loc->translate(s.term));
+                const float px = font->fitSize(shownText, *rect, text->fontSize * k, text->minFontSize * k);
+                EXPECT_TRUE(font->fits(shownText, *rect, px))
+                    << "\"" << shownText << "\" (" << lang.code << ") does not fit " << s.where->path() << " at "
+                    << screen.x << "x" << screen.y << " even at " << px / k;
+            }
+        }
+    }
+}
+
+// The wardrobe booth's panel hides what lies under it: opaque wherever it covers a HUD control.
+TEST(WardenTown, TheBoothPanelIsOpaqueOverTheHud) {
+    Town t(0);
+    ds::Object& panel = t.obj("Panels/CustomizationPanel");
+    auto covered = panel.getComponent<ds::RectTransform>()->screenRect();
+    ASSERT_TRUE(covered);
+    int under = 0;
+    for (ds::Transform* c : t.obj("Canvas/Hud").transform().children()) {
+        auto* rt = c->object().getComponent<ds::RectTransform>();
+        auto r = rt ? rt->screenRect() : std::nullopt;
+        if (r && r->size.x > 0 && overlap(*r, *covered)) ++under;
+    }
+    EXPECT_GT(under, 0);  // the Info button, the mission panel, the pad
+    EXPECT_FLOAT_EQ(panel.getComponent<ds::Image>()->color.a, 1.f);
+    for (std::size_t i = 0; i < 6; ++i) {  // children 0 to 5: the category list and the five pages
+        ds::Object& page = panel.transform().child(i).object();
+        ASSERT_NE(page.getComponent<ds::Image>(), nullptr) << page.path();
+        EXPECT_FLOAT_EQ(page.getComponent<ds::Image>()->color.a, 1.f) << page.path();
     }
 }

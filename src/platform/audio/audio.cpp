@@ -138,6 +138,8 @@ AudioSystem* AudioSystem::current() {
 const char* AudioSystem::backendName() const { return backend_->name(); }
 
 void AudioSystem::endOfFrame(World& world) { backend_->advance(world.time().unscaledDeltaTime); }
+void AudioSystem::sceneEnding(World&, Scene&) { backend_->hold(true); }
+void AudioSystem::sceneStarted(World&, Scene&) { backend_->hold(false); }
 
 int AudioSystem::clipIndex(const Object& owner, const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second;

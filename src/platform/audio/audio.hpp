@@ -97,6 +97,9 @@ public:
     void mark() { played_.clear(); }
 
     void endOfFrame(World& world) override;
+    // The device mixes nothing while a scene is built (its music and its sound switch come together).
+    void sceneEnding(World& world, Scene& scene) override;
+    void sceneStarted(World& world, Scene& scene) override;
 
     // A clip played once for an object that carries no source (a button's click, a footstep);
     // it shows in playedSinceMark() under the object's path. The voice, or 0.

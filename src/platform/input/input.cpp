@@ -10,10 +10,10 @@ namespace ds {
 namespace {
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kNames = {
     "Escape", "Left", "Right", "Up", "Down", "Q", "E", "LeftShift", "Space", "W", "A", "S", "D", "Return", "F11",
-    "Tab", "C", "F", "G", "H", "I", "P", "R", "X", "Y", "N"};
+    "Tab", "C", "F", "G", "H", "I", "P", "R", "X", "Y", "N", "O"};
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kLabels = {
     "Esc", "\u2190", "\u2192", "\u2191", "\u2193", "Q", "E", "Shift", "Space", "W", "A", "S", "D", "Enter", "F11",
-    "Tab", "C", "F", "G", "H", "I", "P", "R", "X", "Y", "N"};
+    "Tab", "C", "F", "G", "H", "I", "P", "R", "X", "Y", "N", "O"};
 constexpr std::array<const char*, static_cast<std::size_t>(PadButton::Count)> kPadNames = {
     "A", "B", "X", "Y", "Back", "Start", "LeftShoulder", "RightShoulder", "LeftStick", "RightStick",
     "DPadUp", "DPadDown", "DPadLeft", "DPadRight"};

@@ -17,7 +17,7 @@ namespace ds {
 
 enum class Key : std::uint8_t {
     Escape, Left, Right, Up, Down, Q, E, LeftShift, Space, W, A, S, D, Return, F11,
-    Tab, C, F, G, H, I, P, R, X, Y, N, Count
+    Tab, C, F, G, H, I, P, R, X, Y, N, O, Count
 };
 // "Escape", "Left", "LeftShift", ... (the names scripts and scene files use); nullopt for an
 // unknown name.

@@ -982,14 +982,16 @@ struct Renderer::Impl {
             }
             if (txt && txt->enabled() && !txt->text().empty()) {
                 Canvas* cv = rt->canvas();
-                const float px = txt->fontSize * (cv ? cv->scaleFactor() : 1.f);
+                const float k = cv ? cv->scaleFactor() : 1.f;
+                const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
                 if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {
                     l.changes = txt->changeCount();
                     l.rect = *r;
                     l.px = px;
                     l.align = txt->alignment;
-                    l.quads = font->layout(txt->text(), *r, px, txt->alignment);
+                    const float fitted = txt->bestFit ? font->fitSize(txt->text(), *r, px, std::min(px, txt->minFontSize * k)) : px;
+                    l.quads = font->layout(txt->text(), *r, fitted, txt->alignment);
                 }
                 l.seen = frame;
                 const Vec4 c = rgba(txt->color);

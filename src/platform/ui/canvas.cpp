@@ -13,6 +13,7 @@ void Canvas::describe(ClassInfo<Canvas>& c) {
     c.inherits<Behaviour>()
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("expand", &Canvas::expand)
         .field("sortOrder", &Canvas::sortOrder);
 }
 DS_REGISTER(Canvas)
@@ -22,7 +23,9 @@ void RectTransform::describe(ClassInfo<RectTransform>& c) {
         .field("anchorMax", &RectTransform::anchorMax)
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("followTransform", &RectTransform::followTransform)
+        .field("restPosition", &RectTransform::restPosition);
 }
 DS_REGISTER(RectTransform)
 
@@ -40,6 +43,7 @@ Vec2 Canvas::screenSize() const {
 float Canvas::scaleFactor() const {
     const Vec2 screen = screenSize();
     if (!(referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 && screen.y > 0)) return 1;
+    if (expand) return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     const float lw = std::log2(screen.x / referenceResolution.x);
     const float lh = std::log2(screen.y / referenceResolution.y);
@@ -75,7 +79,11 @@ void place(const RectTransform& rt, const Frame& parent, Vec2& lo, Vec2& hi, Fra
     const Vec2 aMin = parent.min + rt.anchorMin * span;
     const Vec2 aMax = parent.min + rt.anchorMax * span;
     const Vec2 size = (aMax - aMin) + rt.sizeDelta;
-    const Vec2 pivotPoint = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
+    Vec2 pivotPoint = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
+    if (rt.followTransform) {
+        const Vec3 moved = rt.transform().localPosition() - rt.restPosition;
+        pivotPoint += Vec2(moved.x, moved.y);
+    }
     lo = pivotPoint - size * rt.pivot;
     hi = lo + size;
     const Vec3 s3 = rt.transform().localScale();

@@ -34,6 +34,10 @@ class Canvas : public Behaviour {
 
     Vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;  // 0 = width, 1 = height
+    // When on, the scale is the smaller of the width and height ratios, so the canvas is never
+    // smaller than the reference in either direction: a layout made for the reference shape
+    // keeps its controls apart on 4:3, tall and wide screens alike (matchWidthOrHeight is unused).
+    bool expand = false;
     int sortOrder = 0;                // higher draws on top of lower
 
     // Screen pixels per reference pixel for the current screen.
@@ -52,6 +56,11 @@ class RectTransform : public Component {
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};  // pivot offset from the anchors' reference point
     Vec2 sizeDelta{100, 100};     // size beyond the anchors' span (the size when anchors meet)
+    // When on, the control is moved by its transform: the rectangle (and its children) is shifted
+    // by the transform's local position less restPosition, in canvas units (y up). Effects that
+    // move a control's transform (coins flying to a counter, a shake) are then seen as laid out.
+    bool followTransform = false;
+    Vec3 restPosition{0};
 
     // The rectangle on screen, with the local scales of this object and its parents applied
     // about their pivots (rotation is not part of the layout). Null when no canvas is above.

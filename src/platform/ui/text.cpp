@@ -35,6 +35,8 @@ void Text::describe(ClassInfo<Text>& c) {
         .field("color", &Text::color)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
+        .field("bestFit", &Text::bestFit)
+        .field("minFontSize", &Text::minFontSize)
         .method("SetText", &Text::setText);
 }
 DS_REGISTER(Text)

@@ -28,6 +28,10 @@ class Text : public Behaviour {
     Color color{0, 0, 0, 1};
     float fontSize = 24;  // in reference pixels of the canvas
     TextAlignment alignment = TextAlignment::MiddleCenter;
+    // A text too long for its box wraps and, if it still does not fit, is drawn smaller, down to
+    // minFontSize (reference pixels); bestFit off draws it at fontSize whatever its length.
+    bool bestFit = true;
+    float minFontSize = 12;
 
     // Assigning the text it already shows changes nothing (no re-layout).
     void setText(std::string t);

@@ -59,6 +59,7 @@ std::optional<Key> keyOf(const SDL_Keysym& k) {
         case SDL_SCANCODE_X: return Key::X;
         case SDL_SCANCODE_Y: return Key::Y;
         case SDL_SCANCODE_N: return Key::N;
+        case SDL_SCANCODE_O: return Key::O;
         default: return std::nullopt;
     }
 }
@@ -190,11 +191,13 @@ struct Window::Impl {
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+        const int x = options.position ? static_cast<int>(options.position->x) : SDL_WINDOWPOS_CENTERED;
+        const int y = options.position ? static_cast<int>(options.position->y) : SDL_WINDOWPOS_CENTERED;
+        window = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
         if (!window) {
             why = SDL_GetError();
             return false;
@@ -417,6 +420,22 @@ bool Window::fullscreen() const { return (SDL_GetWindowFlags(impl_->window) & SD
 void Window::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         log::warn("window: fullscreen {} refused: {}", on ? "on" : "off", SDL_GetError());
+}
+
+void Window::setVsync(bool on) {
+    impl_->options.vsync = on;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) log::debug("window: vsync {} refused ({})", on ? "on" : "off", SDL_GetError());
+}
+
+void Window::setMaxFps(int fps) {
+    impl_->options.maxFps = std::max(0, fps);
+    impl_->nextFrame = {};
+}
+
+Vec2 Window::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return Vec2(static_cast<float>(w), static_cast<float>(h));
 }
 
 const GraphicsInfo& Window::graphics() const { return impl_->info; }

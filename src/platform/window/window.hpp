@@ -10,6 +10,7 @@
 // Input and the canvas layout use.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ struct WindowOptions {
     std::string title = "Day Shift";
     int width = 1280;
     int height = 720;
+    std::optional<Vec2> position;  // of the top-left corner on the desktop; none: centred
     bool fullscreen = false;
+    // Ask for a drawable at the screen's full pixel density (2x on high-DPI screens); the UI and
+    // text are laid out in drawable pixels, so they stay sharp.
+    bool highDpi = true;
     bool resizable = true;
     bool vsync = true;
     // Frames are paced to this rate when the display does not pace them (no vsync, or a virtual
@@ -71,6 +76,9 @@ public:
     Vec2 screenPosition() const;  // of the window's top-left corner on the desktop
     bool fullscreen() const;
     void setFullscreen(bool on);
+    void setVsync(bool on);
+    void setMaxFps(int fps);  // 0: none
+    Vec2 windowSize() const;  // in window coordinates (the drawable is larger on high-DPI screens)
     const GraphicsInfo& graphics() const;
 
     // Writes the back buffer (the frame drawn since the last swap) to a PNG file. Empty on

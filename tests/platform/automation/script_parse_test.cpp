@@ -62,7 +62,7 @@ TEST(ScriptParse, MalformedLinesSayWhatIsWrong) {
         {"touch one down 1 2", "\"one\" is not a whole number"},
         {"key ArrowLeft down",
          "unknown key \"ArrowLeft\" (Escape, Left, Right, Up, Down, Q, E, LeftShift, Space, W, A, S, D, Return, F11, Tab, "
-         "C, F, G, H, I, P, R, X, Y, N, PadA, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder, "
+         "C, F, G, H, I, P, R, X, Y, N, O, PadA, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder, "
          "PadLeftStick, PadRightStick, PadDPadUp, PadDPadDown, PadDPadLeft, PadDPadRight)"},
         {"key Space pressed", "unknown key state \"pressed\" (down, up)"},
         {"store put k 1", "unknown store word \"put\" (set, setf, del)"},

@@ -236,3 +236,19 @@ TEST(RenderFixtures, PrefabsAndTheTownLoadWithoutFaults) {
     for (Object* r : town.roots()) count(count, *r);
     EXPECT_GT(meshes, 500);
 }
+
+TEST_F(RenderText, ALongTextShrinksToFitItsBoxButNotBelowTheFloor) {
+    const Rect box{{0, 0}, {300, 60}};
+    const std::string shortText = "Good Job!!";
+    const std::string longText = "Go to highway in your car and place camera and catch speedy car !!";
+    EXPECT_EQ(font_->fitSize(shortText, box, 24, 12), 24);  // it fits: left as it is
+    EXPECT_FALSE(font_->fits(longText, box, 24));            // three lines at 24 run out of the box
+    const float px = font_->fitSize(longText, box, 24, 12);
+    EXPECT_LT(px, 24);
+    EXPECT_GE(px, 12);
+    EXPECT_TRUE(font_->fits(longText, box, px));
+    EXPECT_GE(lines(font_->layout(longText, box, px, TextAlignment::MiddleLeft)).size(), 2u);  // wrapped, not cut
+    // A box that nothing fits: the floor, never zero; an empty box leaves the size alone.
+    EXPECT_EQ(font_->fitSize(longText, {{0, 0}, {40, 8}}, 24, 12), 12);
+    EXPECT_EQ(font_->fitSize(longText, {{0, 0}, {0, 0}}, 24, 12), 24);
+}

@@ -93,6 +93,20 @@ TEST(UILayout, CanvasScaleBlendsWidthAndHeightRatios) {
         cv->matchWidthOrHeight = c.match;
         EXPECT_NEAR(cv->scaleFactor(), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
+    // Expanding: the smaller ratio, so the canvas is at least the reference size both ways.
+    struct Expand {
+        Vec2 screen;
+        float scale;
+    } expands[] = {{{1280, 720}, 1}, {{800, 600}, 0.625f}, {{720, 1280}, 0.5625f}, {{2400, 1080}, 1.5f}};
+    for (const Expand& c : expands) {
+        Ui ui;
+        ui.in.setScreenSize(c.screen);
+        auto* cv = ui.canvas.getComponent<Canvas>();
+        cv->expand = true;
+        EXPECT_NEAR(cv->scaleFactor(), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y;
+        EXPECT_GE(c.screen.x / cv->scaleFactor(), 1280 - 1e-3);
+        EXPECT_GE(c.screen.y / cv->scaleFactor(), 720 - 1e-3);
+    }
 }
 
 TEST(UILayout, RectanglesFollowAnchorsPivotsParentsAndScale) {
@@ -163,6 +177,32 @@ TEST(UILayout, RectanglesFollowAnchorsPivotsParentsAndScale) {
              return u.rect("a", {100, 100});
          },
          {{1180, 620}, {200, 200}}},
+        {"a control that follows its transform, moved 30 right and 40 up from its rest",
+         [](Ui& u) -> Object& {
+             Object& o = u.rect("a", {100, 100});
+             auto* rt = o.getComponent<RectTransform>();
+             rt->followTransform = true;
+             rt->restPosition = {500, 300, 0};
+             o.transform().setLocalPosition({530, 340, 0});
+             return o;
+         },
+         {{620, 270}, {100, 100}}},
+        {"its children go with it",
+         [](Ui& u) -> Object& {
+             Object& p = u.rect("p", {100, 100});
+             auto* rt = p.getComponent<RectTransform>();
+             rt->followTransform = true;
+             p.transform().setLocalPosition({-40, 0, 0});
+             return u.rect("a", {10, 10}, {0, 0}, &p);
+         },
+         {{595, 355}, {10, 10}}},
+        {"a transform moved without followTransform changes nothing",
+         [](Ui& u) -> Object& {
+             Object& o = u.rect("a", {100, 100});
+             o.transform().setLocalPosition({530, 340, 0});
+             return o;
+         },
+         {{590, 310}, {100, 100}}},
     };
     for (const Case& c : cases) {
         Ui ui;

@@ -252,4 +252,20 @@ std::vector<GlyphQuad> FontAtlas::layout(std::string_view utf8, const Rect& rect
     return out;
 }
 
+bool FontAtlas::fits(std::string_view utf8, const Rect& rect, float pixelSize) const {
+    constexpr float kSlack = 1;
+    for (const GlyphQuad& q : layout(utf8, rect, pixelSize, TextAlignment::UpperLeft))
+        if (q.p0.x < rect.min.x - kSlack || q.p0.y < rect.min.y - kSlack || q.p1.x > rect.max().x + kSlack ||
+            q.p1.y > rect.max().y + kSlack)
+            return false;
+    return true;
+}
+
+float FontAtlas::fitSize(std::string_view utf8, const Rect& rect, float pixelSize, float minPixelSize) const {
+    if (!(rect.size.x > 0 && rect.size.y > 0) || utf8.empty()) return pixelSize;
+    float px = pixelSize;
+    while (px > minPixelSize && !fits(utf8, rect, px)) px = std::max(minPixelSize, px * 0.92f);
+    return px;
+}
+
 }  // namespace ds::render

@@ -37,6 +37,10 @@ public:
     // at '\n'. Characters the atlas lacks show as '?'. Lines that do not fit the height overflow.
     std::vector<GlyphQuad> layout(std::string_view utf8, const Rect& rect, float pixelSize, TextAlignment align) const;
     float lineHeight(float pixelSize) const;
+    // The largest size up to pixelSize at which the text, laid out as above, stays inside rect
+    // (wrapped lines within its height, no word wider than it); never below minPixelSize.
+    float fitSize(std::string_view utf8, const Rect& rect, float pixelSize, float minPixelSize) const;
+    bool fits(std::string_view utf8, const Rect& rect, float pixelSize) const;
 
 private:
     struct Impl;
