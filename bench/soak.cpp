@@ -184,6 +184,15 @@ int main(int argc, char** argv) {
                 scripts.push_back(e.path());
         }
         std::sort(scripts.begin(), scripts.end());
+        // The two modes in turn, so that the warm-up tenth has met both gameplay scenes (the
+        // bigger one met only later would read as growth).
+        std::vector<fs::path> family, warden;
+        for (auto& p : scripts) (p.filename().string().starts_with("family") ? family : warden).push_back(p);
+        scripts.clear();
+        for (std::size_t i = 0; i < std::max(family.size(), warden.size()); ++i) {
+            if (i < warden.size()) scripts.push_back(warden[i]);
+            if (i < family.size()) scripts.push_back(family[i]);
+        }
     }
     if (scripts.empty()) {
         std::fprintf(stderr, "soak: no scripts to play\n");
