@@ -278,10 +278,11 @@ TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
         {"the sound switch off", "store set Volume_ 0\nload TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nframes 30\n",
          false, false},
     };
+    // Each run starts in the silent demo scene, so the first sound is the level's.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(raw);
-        RunResult r = dayshift({"--fresh", "--data-dir", data(), "--scene", "TrafficGamePlayMain", "--script", script("s.play", c.script)});
+        RunResult r = dayshift({"--fresh", "--data-dir", data(), "--scene", "Engine Demo", "--script", script("s.play", c.script)});
         ASSERT_EQ(r.status, 0) << r.output;
         if (r.output.find("sound is off for this run") != std::string::npos) GTEST_SKIP() << "no SDL disk audio here: " << r.output;
         Recording heard = listen(raw);

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
+#include "platform/services/ads.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
@@ -159,6 +160,14 @@ void EventSystem::moveFocus(Vec2 dir) {
 }
 
 void EventSystem::keysAndPad(Input& in) {
+    // An advert card over the game takes the keys as it takes presses: the back key closes it.
+    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) {
+        if (in.backReleased()) {
+            in.takeBack();
+            ads->closeCard();
+        }
+        return;
+    }
     // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction.
     if (Control* f = focused_.get(); f && !f->acceptsPointer()) focused_ = {};
     if (in.keyDown(Key::Tab)) {
