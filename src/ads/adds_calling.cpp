@@ -84,7 +84,9 @@ void AddsCalling::Remove_Banner() {
     called("Remove_Banner");
     if (adflags::get(keys::PAK) == 1) TarvoScript::hideBanner();
     if (auto* ads = ds::AdServices::current()) ads->second().hideBanner();
-    adflags::set(keys::banner, 0);
+    // The banner style stays as the start-up set it. Clearing it here (as "banner" 0) would leave
+    // the game without a banner for the rest of the run: the Family level takes the banners down
+    // as it starts and asks for the top banner again 5 s later, through the same style.
 }
 
 void AddsCalling::Tarvo_Banner_Failed() {

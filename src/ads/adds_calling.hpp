@@ -20,6 +20,7 @@ public:
     static void Open_PrivacyPolicy();
     static void Top_Banner();
     static void Pannels_Banner();
+    // Takes the primary and the second network's banners down; the banner style stays.
     static void Remove_Banner();
     static void Amazon_Show_Ads();
     // The primary network's banner failed to load: the banners go.

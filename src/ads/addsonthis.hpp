@@ -10,12 +10,3 @@ class addsonthis : public ds::Behaviour {
     void onEnable() override;
     void onDisable() override;
 };
-
-// What the hook needs of the Family level controller: its current level (0-based) and its
-// extra-time offer. The controller fills it when it registers; until then the hook reads the
-// saved "CurentLevel" and has no offer to hide.
-struct FamilyLevelLink {
-    int (*currentLevel)() = nullptr;
-    ds::Object* (*moretime)() = nullptr;
-};
-void setFamilyLevelLink(FamilyLevelLink link);

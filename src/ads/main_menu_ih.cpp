@@ -17,12 +17,15 @@ void hideOverlaySlots() {
 }  // namespace
 
 void MainMenuIH::start() {
+    shown_ = true;
     ds::Resources::instantiate("Big");
     ds::Resources::instantiate("Inhouse_Ads");
     if (adflags::get(keys::AmazonAds) == 1) ds::Resources::instantiate("AdC");
 }
 
 void MainMenuIH::onDisable() {
+    // Hidden before the player ever saw it (the first run's settings come first): not a close.
+    if (!shown_) return;
     applyTopBannerRule();
     adflags::set(keys::POP, 1);
     hideOverlaySlots();

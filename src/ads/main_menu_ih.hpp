@@ -10,4 +10,7 @@ class MainMenuIH : public ds::Behaviour {
 
     void start() override;
     void onDisable() override;
+
+private:
+    bool shown_ = false;  // its scene start ran: the panel was on screen
 };

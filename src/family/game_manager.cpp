@@ -102,7 +102,7 @@ void GameManager::ads2() {
     if (MissionBrief) world().destroy(*MissionBrief, 0.1f);
     for (auto& o : W1P)
         if (o) o->setActive(true);
-    AddsCalling::Top_Banner();
+    applyTopBannerRule();
 }
 
 ds::Routine GameManager::Timer() {

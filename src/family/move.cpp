@@ -10,6 +10,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/services/prefs.hpp"
 #include "state/keys.hpp"
+#include "state/outfit.hpp"
 
 using ds::Prefs::getInt;
 
@@ -35,16 +36,10 @@ GameManager& manager() {
 
 int savedLevel() { return getInt(keys::CurentLevel); }
 
-// Child `index` of an outfit parent switched on; a saved index past the variants wears variant 0.
-void wear(ds::Object* parent, int index, const char* what) {
-    if (!parent) return;
-    ds::Transform& t = parent->transform();
-    if (t.childCount() == 0) return;
-    if (index < 0 || static_cast<std::size_t>(index) >= t.childCount()) {
-        ds::log::warn("saved {} variant {} does not exist ({} of them): wearing variant 0", what, index, t.childCount());
-        index = 0;
-    }
-    t.child(static_cast<std::size_t>(index)).object().setActive(true);
+// The saved item of a category on its outfit group; the wardrobe screen dresses him the same way
+// (a saved item that does not exist wears item 0, with one warning).
+void wear(ds::Object* group, int index, std::string_view key) {
+    if (group) outfit::wear(*group, index, key);
 }
 
 }  // namespace
@@ -67,11 +62,11 @@ void Move::dress() {
     const bool hat = ds::Prefs::hasKey(keys::HatNo);
     if (hat) hatno = getInt(keys::HatNo);
     shoeno = getInt(keys::ShoeNo);
-    wear(Shirts.get(), shirtno, "shirt");
-    wear(Pents.get(), pentno, "trousers");
-    wear(Hair.get(), hairno, "hair");
-    if (hat) wear(Hats.get(), hatno, "hat");
-    wear(Shoes1.get(), shoeno, "shoes");
+    wear(Shirts.get(), shirtno, keys::ShirtNo);
+    wear(Pents.get(), pentno, keys::PentNo);
+    wear(Hair.get(), hairno, keys::HairNo);
+    if (hat) wear(Hats.get(), hatno, keys::HatNo);
+    wear(Shoes1.get(), shoeno, keys::ShoeNo);
 }
 
 ds::CharacterController* Move::controller() const { return object().getComponent<ds::CharacterController>(); }

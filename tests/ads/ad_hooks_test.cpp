@@ -16,6 +16,8 @@ Object& overlay(World& w) {
 bool slot(Object& two, std::size_t i) { return two.transform().child(i).object().activeSelf(); }
 }  // namespace
 
+// Without a Family controller in the scene (here) the hooks count from the saved level; in the
+// Family scene they take the controller's (tests/e2e/family_win_fail_adverts.play).
 TEST(AdHooks, TheFamilyWinAndFailPanelsAskForAnInterstitialAndTheWinPanelFreezesTheGame) {
     AdRig rig([](SettingsStore& s) { s.setInt("CurentLevel", 3); });
     rig.boot();
@@ -43,18 +45,6 @@ TEST(AdHooks, TheFamilyWinAndFailPanelsAskForAnInterstitialAndTheWinPanelFreezes
     EXPECT_EQ(AddsCalling::calls().at("Show_Ads"), 2);
     fail.setActive(false);
     EXPECT_EQ(rig.world->timeScale(), 1.f);
-
-    // The level controller's link gives the level and the extra-time offer.
-    Object& offer = rig.world->createObject("moretime");
-    static Object* gOffer = nullptr;
-    gOffer = &offer;
-    setFamilyLevelLink({[] { return 8; }, [] { return gOffer; }});
-    rig.analytics->mark();
-    win.setActive(true);
-    EXPECT_EQ(rig.analytics->viewsSinceMark(), std::vector<std::string>{"Level 9 Completed"});
-    EXPECT_FALSE(offer.activeSelf());
-    setFamilyLevelLink({});
-    win.setActive(false);
 }
 
 TEST(AdHooks, TheInHousePanelPutsUpItsAdvertsAndWhenItGoesOpensTheFallbacksAndTheBanner) {
@@ -140,4 +130,16 @@ TEST(AdHooks, TheTestPanelSwitcherShowsItsButtonsOnlyInTheTestScene) {
     d->ShowPanel1();
     EXPECT_TRUE(d->Panel1->activeSelf());
     EXPECT_FALSE(d->Panel2->activeSelf());
+}
+
+TEST(AdHooks, AnInHousePanelHiddenBeforeItWasEverShownOpensNothing) {
+    AdRig rig;
+    rig.boot({false, true, false});
+    Object& inhouse = rig.world->createObject("inhouse");
+    inhouse.addComponent<MainMenuIH>();
+    inhouse.setActive(false);  // the first run's settings panel comes first
+    rig.frames(1);
+    EXPECT_EQ(rig.flag("POP"), 0);
+    EXPECT_TRUE(rig.ads->banners().empty());
+    EXPECT_FALSE(rig.world->find("Big"));
 }

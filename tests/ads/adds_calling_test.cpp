@@ -260,9 +260,15 @@ TEST(AdBanners, TopBannerReplacesItsViewAndRemoveBannerTakesEveryBannerDown) {
     AddsCalling::Remove_Banner();
     EXPECT_TRUE(rig.ads->banners().empty());
     EXPECT_EQ(rig.flag("PAK"), 0);
-    EXPECT_EQ(rig.flag("banner"), 0);
-    // With the banner rule off now, the Family level's rule shows nothing.
+    // The style stays, so the Family level's top banner 5 s after its start comes back.
+    EXPECT_EQ(rig.flag("banner"), 2);
     applyTopBannerRule();
+    ASSERT_EQ(rig.ads->banners().size(), 1u);
+    EXPECT_EQ(rig.flag("PAK"), 1);
+    // With no primary banner up ("PAK" 0) only the second network's goes.
+    TarvoScript::hideBanner();
+    rig.ads->second().showBanner(BannerSize::Standard, AdPosition::Top);
+    AddsCalling::Remove_Banner();
     EXPECT_TRUE(rig.ads->banners().empty());
 }
 

@@ -135,7 +135,8 @@ TEST(FamilyLevel, SkippingOfflineShowsTheNoVideoNoticeInsteadOfFreezingTheLevel)
 }
 
 TEST(FamilyLevel, TheCountdownStartsAtFiveSecondsAndShows119AtSix) {
-    Rig r(2);
+    // A standard top banner, as the advert start-up sets it: the level's banner rule asks for it.
+    Rig r(2, [](SettingsStore& s) { s.setInt("banner", 2); });
     EXPECT_TRUE(r.gm->MissionBrief);
     EXPECT_FALSE(r.obj("Canvas/WalkControls").activeSelf());
     r.seconds(4.9f);

@@ -216,6 +216,10 @@ TEST(FamilyFather, TheEndPointCelebratesAtOnceWinsThreeSecondsLaterAndTheCarDriv
     r.seconds(0.2f);
     EXPECT_TRUE(r.gm->gameWinDailog->activeSelf());
     EXPECT_FALSE(r.obj("Levels/Level4/T3").activeSelf());
+    // The win panel's advert hook freezes the game while the panel shows; with it gone the
+    // car drives off.
+    EXPECT_EQ(r.world->timeScale(), 0.f);
+    r.gm->gameWinDailog->setActive(false);
     const Vec3 carAt = car.transform().position();
     r.seconds(2);
     const Vec3 moved = car.transform().position() - carAt;
