@@ -126,6 +126,32 @@ TEST(PhysicsTriggers, DeactivatedByItsOwnEnterHandlerTheRestOfTheStepIsDropped) 
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
+TEST(PhysicsTriggers, AVolumeThatSwitchesOffWhatEnteredItEndsThatReport) {
+    // The volume's side hears first; its handler switching the other object off used to leave the
+    // report reading that object's freed collider for the second side.
+    struct Catch : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider& other) override {
+            ++enters;
+            other.object().setActive(false);
+        }
+    };
+    struct Count : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider&) override { ++enters; }
+    };
+    PhysicsFixture f;
+    Object& zone = f.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* catcher = zone.addComponent<Catch>();
+    Object& mover = f.kinematicBox("Mover", {0.5f, 0, 0});
+    auto* heard = mover.addComponent<Count>();
+    f.step(3);
+    EXPECT_EQ(catcher->enters, 1);
+    EXPECT_EQ(heard->enters, 0);  // switched off before its turn came
+    EXPECT_FALSE(mover.activeSelf());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
 TEST(PhysicsTriggers, AFastBodyThroughAVolumeGivesExactlyOneEnterAndOneLeave) {
     // Kinematic: 1.5 m a step through a 2 m volume (inside for one step only).
     {
