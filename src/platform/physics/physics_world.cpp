@@ -871,13 +871,17 @@ void PhysicsWorld::Impl::deliver(World& w) {
             else if (e.kind == Event::Collide) continue;
         }
         // The trigger's side hears first, then the other; solids in pair order.
-        ColliderProxy* first = pa;
-        ColliderProxy* second = pb;
-        if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) std::swap(first, second);
+        const bool bFirst = e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger;
         for (int side = 0; side < 2; ++side) {
+            // Looked up again for each side: the first side's handler may have switched either
+            // collider off, which frees its proxy.
+            pa = live(e.a, e.key.a);
+            pb = live(e.b, e.key.b);
+            if (!pa || !pb) break;
+            ColliderProxy* first = bFirst ? pb : pa;
+            ColliderProxy* second = bFirst ? pa : pb;
             ColliderProxy* self = side == 0 ? first : second;
             ColliderProxy* other = side == 0 ? second : first;
-            if (!live(self->handle, self == pa ? e.key.a : e.key.b) || !live(other->handle, other == pa ? e.key.a : e.key.b)) break;
             Collision col;
             if (e.kind == Event::Collide) {
                 col.collider = other->collider;
