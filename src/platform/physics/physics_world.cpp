@@ -871,24 +871,22 @@ void PhysicsWorld::Impl::deliver(World& w) {
             else if (e.kind == Event::Collide) continue;
         }
         // The trigger's side hears first, then the other; solids in pair order.
-        const bool bFirst = e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger;
+        // Each side is looked up again from the event's own handles: a handler of the first side
+        // may switch off either collider, and its proxy is then gone.
+        bool firstIsA = true;
+        if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) firstIsA = false;
         for (int side = 0; side < 2; ++side) {
-            // Looked up again for each side: the first side's handler may have switched either
-            // collider off, which frees its proxy.
-            pa = live(e.a, e.key.a);
-            pb = live(e.b, e.key.b);
-            if (!pa || !pb) break;
-            ColliderProxy* first = bFirst ? pb : pa;
-            ColliderProxy* second = bFirst ? pa : pb;
-            ColliderProxy* self = side == 0 ? first : second;
-            ColliderProxy* other = side == 0 ? second : first;
+            const bool selfIsA = (side == 0) == firstIsA;
+            ColliderProxy* self = selfIsA ? live(e.a, e.key.a) : live(e.b, e.key.b);
+            ColliderProxy* other = selfIsA ? live(e.b, e.key.b) : live(e.a, e.key.a);
+            if (!self || !other) break;
             Collision col;
             if (e.kind == Event::Collide) {
                 col.collider = other->collider;
                 col.object = &other->collider->object();
                 col.rigidbody = other->body ? other->body->rb : nullptr;
                 col.point = e.point;
-                col.normal = self == pa ? e.normalOnB : -e.normalOnB;
+                col.normal = selfIsA ? e.normalOnB : -e.normalOnB;
                 // Velocities from before the step: the solver has already stopped the bodies by now.
                 auto velAt = [&](const ColliderProxy* c) {
                     if (!c->body) return Vec3(0);
