@@ -4,6 +4,7 @@
 #include "platform/anim/animator.hpp"
 #include "platform/character/touch_pad.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/services/nav_indicators.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -20,6 +21,11 @@ using warden::need;
 using warden::putAt;
 
 namespace {
+
+void switchOffMarkers(ds::Object& o) {
+    for (ds::NavIndicator* n : o.getComponents<ds::NavIndicator>()) n->setEnabled(false);
+    for (ds::Transform* c : o.transform().children()) switchOffMarkers(c->object());
+}
 
 ds::Object& parentOf(ds::Object& o) {
     ds::Transform* p = o.transform().parent();
@@ -38,6 +44,7 @@ void TrafficGameManager::ActionBtn_Fun() {
     if (ds::Collider* zone = Pl_Conditioner->colObj.get()) {
         col = &zone->object();
         const std::string& name = col->name();
+        bool onMissionStep = true;  // a step at a spot of the level (not the booth or a vehicle)
         if (name == "Customize") {
             need<ds::Text>(childOf(childOf(*CustomizationPanel, 9), 0)).setText(std::to_string(ds::Prefs::getInt(keys::Cash)));
             Player->setActive(false);
@@ -48,16 +55,19 @@ void TrafficGameManager::ActionBtn_Fun() {
             CustomizationPanel->setActive(true);
             childOf(*CustomizationPanel, 0).setActive(true);
             parentOf(MissionBrief->object()).setActive(false);
+            onMissionStep = false;
         } else if (name == "CarEnter1") {
             playCutscene(static_cast<int>(Cutscene::EnterCar1));
             need<ds::CarController>(*car1).SetPlayerControl(true);
             need<ds::Rigidbody>(*car1).setIsKinematic(false);
             warden::setNavMarker(*car1, true);
+            onMissionStep = false;
         } else if (name == "GetOn") {
             playCutscene(static_cast<int>(Cutscene::BikeOn));
             need<ds::CarController>(*car1).SetPlayerControl(false);
             need<ds::Rigidbody>(*car1).setIsKinematic(true);
             warden::setNavMarker(*Bike, true);
+            onMissionStep = false;
         } else if (name == "SpeedCam") {
             interact(true);
             invoke(&TrafficGameManager::PickIteam, 1.f);
@@ -116,7 +126,12 @@ void TrafficGameManager::ActionBtn_Fun() {
         } else if (name == "LastOye") {
             lastOye->setActive(false);
             playCutscene(static_cast<int>(Cutscene::Level10End));
+        } else {
+            onMissionStep = false;
         }
+        // The spot's marker goes with its step, also where the spot itself stays (the truck's
+        // door, the spike position).
+        if (onMissionStep) switchOffMarkers(*col);
     }
     Actionbtn->setActive(false);
 }

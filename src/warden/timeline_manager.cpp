@@ -1,5 +1,7 @@
 #include "warden/timeline_manager.hpp"
 
+#include "platform/services/nav_indicators.hpp"
+
 ds::Handle<TimelineManager> TimelineManager::_Instance;
 
 TimelineManager* TimelineManager::Instance() { return _Instance.get(); }
@@ -32,6 +34,8 @@ void TimelineManager::isTimeLine(bool status) {
     CutsceneCamera->setActive(status);
     for (auto& o : CutscenesHideObjects) o->setActive(!status);
     for (auto& o : CutscenesShowObject) o->setActive(status);
+    // Markers point into play, so they hide while a cutscene tells its story.
+    if (auto* markers = ds::NavIndicatorService::current()) markers->setHidden(status);
 }
 
 void TimelineManager::SetAllTimeLineAssets() {

@@ -13,6 +13,7 @@
 #include "platform/services/nav_indicators.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/reachability.hpp"
+#include "platform/vehicle/car_controller.hpp"
 #include "state/keys.hpp"
 #include "state/loading_screen.hpp"
 #include "warden/car_conditioner.hpp"
@@ -213,9 +214,22 @@ void TrafficGameManager::update() {
     }
 }
 
+ds::Object* TrafficGameManager::markerOrigin() const {
+    // The warden on foot, else the vehicle he drives or rides.
+    if (Player && Player->activeInScene()) return Player.get();
+    for (ds::Object* v : {car1.get(), Bike.get(), bike.get(), Truck.get(), lifter.get()}) {
+        if (!v || !v->activeInScene()) continue;
+        auto* drive = v->getComponent<ds::CarController>();
+        if (drive && drive->playerControl) return v;
+    }
+    return nullptr;
+}
+
 void TrafficGameManager::lateUpdate() {
-    if (!updateElement) return;
-    if (auto* s = ds::NavIndicatorService::current()) s->refresh();
+    auto* s = ds::NavIndicatorService::current();
+    if (!s) return;
+    s->setOrigin(markerOrigin());
+    if (updateElement) s->refresh();
 }
 
 void TrafficGameManager::GB() {

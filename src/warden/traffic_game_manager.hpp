@@ -188,6 +188,8 @@ class TrafficGameManager : public ds::Behaviour {
 
     // Translates a term and shows it as the mission text (task1).
     void showMission(const std::string& term);
+    // Where the markers measure their distance from: the warden, or the vehicle he is in.
+    ds::Object* markerOrigin() const;
 
 private:
     class CarConditioner& cashCounter();

@@ -3,6 +3,7 @@
 
 #include "platform/render/detail/font.hpp"
 #include "platform/services/localized_text.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -173,4 +174,63 @@ TEST(WardenTown, TheBoothPanelIsOpaqueOverTheHud) {
         ASSERT_NE(page.getComponent<ds::Image>(), nullptr) << page.path();
         EXPECT_FLOAT_EQ(page.getComponent<ds::Image>()->color.a, 1.f) << page.path();
     }
+}
+
+namespace {
+std::vector<std::string> markerTargets(Town& t) {
+    std::vector<std::string> out;
+    for (const auto& e : t.world->system<ds::NavIndicatorService>()->elements())
+        if (e.target) out.push_back(e.target->path());
+    return out;
+}
+bool shows(Town& t, const std::string& path) {
+    const auto m = markerTargets(t);
+    return std::find(m.begin(), m.end(), path) != m.end();
+}
+}  // namespace
+
+// A spot's marker goes with its step: the way-point that holds the zone keeps no stale marker.
+TEST(WardenTown, AMarkerGoesWhenItsStepIsDone) {
+    struct Case {
+        int level;
+        const char* waypoint;  // switched on when the drive ends
+        const char* zone;      // the spot whose step is pressed
+    };
+    for (const Case& c : {Case{1, "Levels/Level1/DosraBack", "Levels/Level1/DosraBack/dosra"},
+                          Case{3, "Levels/Level3/LineUpSpot", "Levels/Level3/LineUpSpot/last"},
+                          Case{2, "Levels/Level2/SignalSpot", "Levels/Level2/SignalSpot/signal"},
+                          Case{7, "Levels/Level7/SpikeSpot", "Levels/Level7/SpikeSpot/next"}}) {
+        SCOPED_TRACE(c.zone);
+        Town t(c.level);
+        auto* gm = t.obj("GameManager").getComponent<TrafficGameManager>();
+        t.obj(c.waypoint).setActive(true);
+        t.frames(1);
+        ds::Object& zone = t.obj(c.zone);
+        EXPECT_TRUE(shows(t, c.zone) || shows(t, c.waypoint));
+        gm->Pl_Conditioner->colObj = zone.getComponent<ds::Collider>();
+        gm->ActionBtn_Fun();
+        t.seconds(2);
+        EXPECT_FALSE(shows(t, c.zone));
+        EXPECT_FALSE(shows(t, c.waypoint));
+    }
+}
+
+// Distances count from the warden, or from the vehicle he drives; markers hide during cutscenes;
+// in the taxi chase the car's marker points at the taxi.
+TEST(WardenTown, MarkersMeasureFromThePlayerHideInCutscenesAndFollowTheTaxi) {
+    Town t(4);
+    auto* gm = t.obj("GameManager").getComponent<TrafficGameManager>();
+    auto* markers = t.world->system<ds::NavIndicatorService>();
+    EXPECT_TRUE(markers->hidden());  // the opening plays
+    t.seconds(30);                   // the opening's end
+    EXPECT_FALSE(markers->hidden());
+    EXPECT_EQ(markers->origin(), gm->Player.get());
+    EXPECT_EQ(t.obj("PoliceCar").getComponent<ds::NavIndicator>()->targetObject(), &t.obj("Levels/Level4/CarAI"));
+    gm->Pl_Conditioner->colObj = t.obj("PoliceCar/CarEnter1").getComponent<ds::Collider>();
+    gm->ActionBtn_Fun();
+    EXPECT_TRUE(markers->hidden());  // getting in is a cutscene
+    t.seconds(8);
+    EXPECT_FALSE(markers->hidden());
+    EXPECT_EQ(markers->origin(), gm->car1.get());
+    EXPECT_TRUE(shows(t, "Levels/Level4/CarAI"));
 }

@@ -1002,23 +1002,37 @@ struct Renderer::Impl {
         if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
     }
 
+    // The screen rectangles of the HUD's visible controls and panels, which markers keep off.
+    std::vector<NavIndicatorService::Box> hudBoxes(World& world, Vec2 screen) {
+        std::vector<NavIndicatorService::Box> out;
+        for (Object* o : uiDrawOrder(world)) {
+            auto* img = o->getComponent<Image>();
+            if (!img || !img->enabled() || img->color.a < 0.05f) continue;
+            auto* rt = o->getComponent<RectTransform>();
+            auto r = rt ? rt->screenRect() : std::nullopt;
+            if (!r || r->size.x * r->size.y > 0.4f * screen.x * screen.y) continue;  // full-screen overlays
+            out.push_back({r->min, r->max()});
+        }
+        return out;
+    }
+
     void markers(World& world, Vec2 screen) {
         auto* nav = world.system<NavIndicatorService>();
-        if (!nav || nav->elements().empty()) return;
+        if (!nav || nav->elements().empty() || nav->hidden()) return;
         auto cam = mainCameraView(world);
         if (!cam) return;
         const Mat4 vp = cam->projection * cam->view;
         const float s = screen.y / 720.f;
         const float margin = 48 * s;
+        const auto keepOut = hudBoxes(world, screen);
+        const Object* origin = nav->origin();
+        const Vec3 from = origin ? origin->transform().position() : cam->position;
         for (const auto& e : nav->elements()) {
-            Vec4 clip = vp * Vec4(e.position, 1);
             const Vec4 col = rgba(e.color);
-            const bool behind = clip.w <= 1e-4f;
-            Vec2 ndc = behind ? Vec2(clip.x, clip.y) * -1.f : Vec2(clip.x, clip.y) / clip.w;
-            Vec2 p((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
-            const Vec2 lo(margin), hi = screen - Vec2(margin);
-            const bool inside = !behind && p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y;
-            const float dist = glm::distance(cam->position, e.position);
+            const auto placed = NavIndicatorService::place(vp, e.position, screen, margin, keepOut);
+            const Vec2 p = placed.point;
+            const bool inside = placed.onScreen;
+            const float dist = glm::distance(from, e.position);
             if (inside) {
                 // A pin standing on the target: a diamond with a point down.
                 const float r = 16 * s;
@@ -1031,14 +1045,9 @@ struct Renderer::Impl {
                 const std::string label = e.label.empty() ? fmt::format("{:.0f} m", dist) : fmt::format("{}  {:.0f} m", e.label, dist);
                 text(label, {c - Vec2(150 * s, 3.2f * r), {300 * s, 1.6f * r}}, 20 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
             } else {
-                // Off screen: an arrow on the edge, pointing the way.
-                const Vec2 centre = screen * 0.5f;
-                Vec2 d = p - centre;
-                if (glm::length(d) < 1e-3f) d = Vec2(0, 1);
-                const Vec2 half = centre - Vec2(margin);
-                const float k = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e9f, std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
-                const Vec2 at = centre + d * k;
-                const Vec2 f = glm::normalize(d), side(-f.y, f.x);
+                // Off screen: an arrow on the edge, pointing the way, clear of the HUD.
+                const Vec2 at = p;
+                const Vec2 f = placed.direction, side(-f.y, f.x);
                 const float r = 18 * s;
                 triangle(at + f * r, at - f * r * 0.6f + side * r, at - f * r * 0.6f - side * r, col);
                 text(fmt::format("{:.0f} m", dist), {at - f * (r * 2.2f) - Vec2(60 * s, 12 * s), {120 * s, 24 * s}}, 18 * s,

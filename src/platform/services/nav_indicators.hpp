@@ -20,6 +20,8 @@ class NavIndicator : public Behaviour {
     std::string label;
 
     Object* targetObject() const;
+    // Points the marker at another object (scene events bind it: a chase's marker on the car chased).
+    void SetTarget(Object* o) { target = o; }
 
     void onEnable() override;
     void onDisable() override;
@@ -47,6 +49,33 @@ public:
     // An indicator that was switched on or off is picked up before drawing even without a refresh.
     void endOfFrame(World&) override;
 
+    // Where distances are measured from: the player (on foot or in his vehicle). Unset, or gone,
+    // the camera's position is used.
+    void setOrigin(Object* o) { origin_ = o; }
+    Object* origin() const { return origin_.get(); }
+    // Hidden markers are not drawn (while a cutscene plays, say); the list is kept.
+    void setHidden(bool h) { hidden_ = h; }
+    bool hidden() const { return hidden_; }
+
+    // Where a marker goes on a screen of the given size, given the camera's view-projection: on its
+    // target when that is on screen (inside margin), else on the screen's edge in the target's
+    // direction (a target behind the camera is seen through the camera's back, so the arrow
+    // points the way to turn), slid along the edge off any of the keep-out rectangles (the HUD's
+    // controls) as far as it takes.
+    struct Placement {
+        Vec2 point{0};      // the pin's tip, or the arrow's centre, in screen pixels (top-left origin)
+        bool onScreen = false;
+        Vec2 direction{0, 1};  // for an arrow: the way it points, unit length
+    };
+    struct Box {
+        Vec2 min{0}, max{0};
+        bool contains(Vec2 p, float pad) const {
+            return p.x >= min.x - pad && p.y >= min.y - pad && p.x <= max.x + pad && p.y <= max.y + pad;
+        }
+    };
+    static Placement place(const Mat4& viewProjection, Vec3 target, Vec2 screen, float margin,
+                           const std::vector<Box>& keepOut = {});
+
 private:
     friend class NavIndicator;
     void add(NavIndicator& i);
@@ -57,6 +86,8 @@ private:
     std::vector<Element> elements_;
     bool dirty_ = false;
     std::uint64_t refreshes_ = 0;
+    Handle<Object> origin_;
+    bool hidden_ = false;
 };
 
 }  // namespace ds

@@ -160,11 +160,12 @@ void EventSystem::moveFocus(Vec2 dir) {
 }
 
 void EventSystem::keysAndPad(Input& in) {
-    // An advert card over the game takes the keys as it takes presses: the back key closes it.
+    // An advert card over the game takes the keys as it takes presses: the back key closes it
+    // once its countdown is over, as its close mark does.
     if (auto* ads = world_.system<AdServices>(); ads && ads->card()) {
         if (in.backReleased()) {
             in.takeBack();
-            ads->closeCard();
+            ads->pressClose();
         }
         return;
     }

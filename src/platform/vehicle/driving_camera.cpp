@@ -1,6 +1,11 @@
 #include "platform/vehicle/driving_camera.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
 
 #include "platform/core/world.hpp"
 
@@ -23,6 +28,9 @@ void DrivingCamera::describe(ClassInfo<DrivingCamera>& c) {
         .field("lookHeight", &DrivingCamera::lookHeight)
         .field("followSpeed", &DrivingCamera::followSpeed)
         .field("rotationSpeed", &DrivingCamera::rotationSpeed)
+        .field("avoidWalls", &DrivingCamera::avoidWalls)
+        .field("wallMargin", &DrivingCamera::wallMargin)
+        .field("easeOutSpeed", &DrivingCamera::easeOutSpeed)
         .method("SetTarget", &DrivingCamera::SetTarget)
         .method("Snap", &DrivingCamera::Snap);
 }
@@ -30,7 +38,26 @@ DS_REGISTER(DrivingCamera)
 
 void DrivingCamera::SetTarget(Object* t) { target = t; }
 
-void DrivingCamera::Snap() { placed_ = false; }
+void DrivingCamera::Snap() {
+    placed_ = false;
+    pull_ = 0;
+}
+
+float DrivingCamera::clearance(const Object& target, Vec3 from, Vec3 dir, float length) const {
+    auto* physics = world().system<PhysicsWorld>();
+    if (!physics) return length;
+    for (const RaycastHit& h : physics->raycastAll(from, dir, length + wallMargin)) {
+        // Only still geometry: not the target (nor what it carries or rides), not a body that moves.
+        const Transform* t = &h.object().transform();
+        bool own = false;
+        for (; t; t = t->parent()) own = own || &t->object() == &target;
+        for (t = &target.transform(); t && !own; t = t->parent()) own = &t->object() == &h.object();
+        if (own) continue;
+        if (Rigidbody* rb = h.rigidbody(); rb && !rb->isKinematic()) continue;
+        return std::clamp(h.distance - wallMargin, 0.3f, length);
+    }
+    return length;
+}
 
 void DrivingCamera::lateUpdate() {
     Object* t = target.get();
@@ -47,8 +74,31 @@ void DrivingCamera::lateUpdate() {
     const Vec3 behind(std::sin(r), 0, std::cos(r));
     const Vec3 goal = tt.position() - behind * distance + Vec3(0, height, 0);
     Transform& self = transform();
-    self.setPosition(placed_ ? glm::mix(self.position(), goal, ease(followSpeed, dt)) : goal);
-    self.lookAt(tt.position() + Vec3(0, lookHeight, 0));
+    Vec3 pos = placed_ ? glm::mix(self.position(), goal, ease(followSpeed, dt)) : goal;
+    const Vec3 look = tt.position() + Vec3(0, lookHeight, 0);
+    if (avoidWalls) {
+        // How much nearer than its place behind the target it must stand: in at once (never a
+        // frame inside the wall), back out gently.
+        const Vec3 g = goal - look;
+        const float lenG = glm::length(g);
+        float cap = std::numeric_limits<float>::infinity();  // no wall: it glides as it likes
+        if (lenG > 1e-3f) {
+            const float blocked = lenG - clearance(*t, look, g / lenG, lenG);
+            if (!placed_ || blocked >= pull_) pull_ = blocked;
+            else pull_ += (blocked - pull_) * ease(easeOutSpeed, dt);
+            if (pull_ > 1e-4f) cap = std::max(0.3f, lenG - pull_);
+        }
+        // Where it is easing to now may look past another corner: that one it never enters.
+        const Vec3 d = pos - look;
+        const float len = glm::length(d);
+        if (len > 1e-3f) {
+            const Vec3 u = d / len;
+            const float reach = std::min({len, cap, clearance(*t, look, u, len)});
+            if (reach < len) pos = look + u * reach;
+        }
+    }
+    self.setPosition(pos);
+    self.lookAt(look);
     placed_ = true;
 }
 

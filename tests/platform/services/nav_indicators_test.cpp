@@ -71,3 +71,41 @@ TEST(ScreenSleepTimeout, KeepsTheValueAndRefusesNonsense) {
     EXPECT_EQ(sleepTimeout(), 30);
     setSleepTimeout(kSystemSleepSetting);
 }
+
+// Where a marker goes: on its target when that is on screen, else on the edge in its direction;
+// a target behind the camera goes to an edge too, and an arrow never sits under the HUD.
+TEST(Indicator, MarkersSitOnTheirTargetOrOnTheEdgeClearOfTheHud) {
+    const Vec2 screen(1280, 720);
+    const Mat4 view = glm::lookAt(Vec3(0, 2, 0), Vec3(0, 2, 10), Vec3(0, 1, 0));  // looking along +z
+    const Mat4 vp = glm::perspective(glm::radians(60.f), screen.x / screen.y, 0.1f, 500.f) * view;
+    const float margin = 48;
+    auto onEdge = [&](Vec2 p) {
+        return std::abs(p.x - margin) < 1 || std::abs(p.x - (screen.x - margin)) < 1 || std::abs(p.y - margin) < 1 ||
+               std::abs(p.y - (screen.y - margin)) < 1;
+    };
+
+    auto ahead = NavIndicatorService::place(vp, Vec3(0, 2, 20), screen, margin);
+    EXPECT_TRUE(ahead.onScreen);
+    EXPECT_NEAR(ahead.point.x, 640, 1);
+    EXPECT_NEAR(ahead.point.y, 360, 1);
+
+    auto right = NavIndicatorService::place(vp, Vec3(-80, 2, 10), screen, margin);  // far to the right
+    EXPECT_FALSE(right.onScreen);
+    EXPECT_NEAR(right.point.x, screen.x - margin, 1);
+    EXPECT_GT(right.direction.x, 0.9f);
+
+    auto behind = NavIndicatorService::place(vp, Vec3(-3, 2, -20), screen, margin);
+    EXPECT_FALSE(behind.onScreen);
+    EXPECT_TRUE(onEdge(behind.point)) << behind.point.x << ", " << behind.point.y;
+
+    // The HUD's right-hand column covers where the arrow would sit: it slides along the edge.
+    const std::vector<NavIndicatorService::Box> hud = {{{1040, 250}, {1240, 470}}, {{1090, 530}, {1240, 680}}};
+    auto clear = NavIndicatorService::place(vp, Vec3(-80, 2, 10), screen, margin, hud);
+    EXPECT_TRUE(onEdge(clear.point));
+    for (const auto& b : hud) EXPECT_FALSE(b.contains(clear.point, 0)) << clear.point.x << ", " << clear.point.y;
+    for (const Vec3& t : {Vec3(3, 2, -20), Vec3(-3, 0, -20), Vec3(0, 2, -5)}) {
+        auto p = NavIndicatorService::place(vp, t, screen, margin, hud);
+        EXPECT_TRUE(onEdge(p.point));
+        for (const auto& b : hud) EXPECT_FALSE(b.contains(p.point, 0)) << p.point.x << ", " << p.point.y;
+    }
+}

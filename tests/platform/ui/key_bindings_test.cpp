@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.hpp"
+#include "platform/services/ads.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/event_system.hpp"
@@ -249,4 +250,21 @@ TEST(PadInput, SticksHaveADeadZoneAndTheLastDeviceDecidesTheHints) {
     ui.w.runFrame(kDt);
     EXPECT_EQ(ui.in.padAxis(PadAxis::LeftY), 0.f) << "focus loss lets the sticks go too";
     EXPECT_FALSE(ui.in.key(Key::W));
+}
+
+TEST(KeyBindings, TheBackKeyClosesAnAdvertCardOnlyOnceItsCountdownIsOver) {
+    Ui ui;
+    auto& ads = ui.w.addSystem(std::make_unique<AdServices>());
+    ads.setFill(AdNetwork::Primary, true);
+    Button& b = ui.button("Next", {0, 0}, Key::Return);
+    (void)b;
+    ads.primary().requestInterstitial("unit");
+    ASSERT_TRUE(ads.primary().showInterstitial());
+    ui.key(Key::Escape);
+    EXPECT_TRUE(ads.card()) << "during the countdown the back key is taken and nothing closes";
+    ui.key(Key::Return);
+    EXPECT_EQ(ui.of(0).clicks, 0) << "the keys do not reach the game under the card";
+    for (int i = 0; i < 60 * 4; ++i) ui.w.runFrame(kDt);
+    ui.key(Key::Escape);
+    EXPECT_FALSE(ads.card());
 }

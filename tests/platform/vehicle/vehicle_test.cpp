@@ -211,3 +211,36 @@ TEST(VehicleCamera, FollowsItsTargetFromBehindAndSwitchesTargets) {
     EXPECT_NEAR(cam.transform().position().x, 44.f, 0.1f) << "behind B, which faces +X";
     EXPECT_NEAR(cam.transform().position().z, 0.f, 0.1f);
 }
+
+TEST(VehicleCamera, PullsInFrontOfAWallBetweenItAndItsTargetAndEasesBackOut) {
+    Road r;
+    Object& warden = r.w.createObject("Warden");
+    warden.addComponent<CapsuleCollider>();  // its own body never counts
+    Object& cam = r.w.createObject("Cam");
+    auto* dc = cam.addComponent<DrivingCamera>();
+    dc->target = &warden;
+    dc->distance = 6;
+    dc->height = 1;
+    r.seconds(0.5f);
+    const float free = glm::distance(cam.transform().position(), warden.transform().position());
+    EXPECT_GT(free, 5.5f);
+
+    // A wall 3 m behind the warden, across the camera's line.
+    Object& wall = r.w.createObject("Wall");
+    wall.transform().setPosition({0, 2, -3});
+    wall.addComponent<BoxCollider>()->setSize({10, 4, 0.4f});
+    // A car driving past closer in is not a wall.
+    r.body("Passing", {0, 1, -1.5f}, {2, 1, 0.5f}, 1000);
+    r.seconds(0.1f);
+    const float wallDistance = 3 - 0.2f;
+    const float pulled = glm::distance(cam.transform().position(), warden.transform().position());
+    EXPECT_LT(pulled, wallDistance) << "inside the wall's distance to the target";
+    EXPECT_GT(pulled, 1.5f) << "the passing car did not pull it in";
+
+    wall.setActive(false);
+    r.seconds(0.1f);
+    const float easing = glm::distance(cam.transform().position(), warden.transform().position());
+    EXPECT_LT(easing, free - 0.5f) << "it eases back, it does not jump";
+    r.seconds(4);
+    EXPECT_NEAR(glm::distance(cam.transform().position(), warden.transform().position()), free, 0.1f);
+}
