@@ -205,6 +205,12 @@ TEST(KeyBindings, TheBackKeyPausesTheLevelOnlyWhenNothingOnScreenTakesIt) {
     ui.key(Key::Escape);
     ui.pad(PadButton::Back);
     EXPECT_EQ(ui.of(0).clicks, 2);
+    // A tap quicker than a frame (down and up arrive together) is still a click, not a pause.
+    ui.in.injectKey(Key::Escape, true);
+    ui.in.injectKey(Key::Escape, false);
+    ui.w.runFrame(kDt);
+    EXPECT_EQ(ui.of(0).clicks, 3);
+    EXPECT_FALSE(resume.held());
     EXPECT_EQ(level->pauses, 2) << "a control bound to Escape takes the back key";
     resume.object().setActive(false);
 
