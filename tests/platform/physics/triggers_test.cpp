@@ -126,29 +126,46 @@ TEST(PhysicsTriggers, DeactivatedByItsOwnEnterHandlerTheRestOfTheStepIsDropped) 
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
-TEST(PhysicsTriggers, AVolumeThatSwitchesOffWhatEnteredItEndsThatReport) {
-    // The volume's side hears first; its handler switching the other object off used to leave the
-    // report reading that object's freed collider for the second side.
-    struct Catch : Behaviour {
+// The volume's side hears first; when its handler switches the volume off (a way-point that is
+// used once), the body's side of that report is dropped and nothing touches the freed volume.
+TEST(PhysicsTriggers, AVolumeSwitchedOffByItsOwnEnterHandlerIsNotReportedToTheBody) {
+    struct OnceOnly : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider&) override {
+            ++enters;
+            object().setActive(false);
+        }
+    };
+    PhysicsFixture f;
+    Object& point = f.box("Point", {0, 0, 0}, {4, 4, 4}, true);
+    auto* once = point.addComponent<OnceOnly>();
+    Object& truck = f.kinematicBox("Truck", {0.5f, 0, 0});
+    f.record(truck);
+    f.step(3);
+    EXPECT_EQ(once->enters, 1);
+    EXPECT_TRUE(f.take().empty());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
+// The volume's handler switches off what entered it (a zone that hides the car driven into it):
+// the visitor's own report of that enter is dropped, and nothing reads the collider that went.
+TEST(PhysicsTriggers, AVolumeThatSwitchesOffItsVisitorDropsTheVisitorsReport) {
+    struct HideVisitor : Behaviour {
         int enters = 0;
         void onTriggerEnter(Collider& other) override {
             ++enters;
             other.object().setActive(false);
         }
     };
-    struct Count : Behaviour {
-        int enters = 0;
-        void onTriggerEnter(Collider&) override { ++enters; }
-    };
     PhysicsFixture f;
     Object& zone = f.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
-    auto* catcher = zone.addComponent<Catch>();
+    auto* hide = zone.addComponent<HideVisitor>();
     Object& mover = f.kinematicBox("Mover", {0.5f, 0, 0});
-    auto* heard = mover.addComponent<Count>();
+    f.record(mover);
     f.step(3);
-    EXPECT_EQ(catcher->enters, 1);
-    EXPECT_EQ(heard->enters, 0);  // switched off before its turn came
+    EXPECT_EQ(hide->enters, 1);
     EXPECT_FALSE(mover.activeSelf());
+    EXPECT_TRUE(f.take().empty());
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
