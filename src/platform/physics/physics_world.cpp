@@ -874,17 +874,22 @@ void PhysicsWorld::Impl::deliver(World& w) {
         ColliderProxy* first = pa;
         ColliderProxy* second = pb;
         if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) std::swap(first, second);
+        // A handler of the first side may take a collider away (and its proxy with it): each side
+        // looks both up again from their handles, never through a pointer kept from before.
+        const bool firstIsA = first == pa;
+        const Handle<Collider> hA = pa->handle, hB = pb->handle;
         for (int side = 0; side < 2; ++side) {
-            ColliderProxy* self = side == 0 ? first : second;
-            ColliderProxy* other = side == 0 ? second : first;
-            if (!live(self->handle, self == pa ? e.key.a : e.key.b) || !live(other->handle, other == pa ? e.key.a : e.key.b)) break;
+            const bool selfIsA = (side == 0) == firstIsA;
+            ColliderProxy* self = selfIsA ? live(hA, e.key.a) : live(hB, e.key.b);
+            ColliderProxy* other = selfIsA ? live(hB, e.key.b) : live(hA, e.key.a);
+            if (!self || !other) break;
             Collision col;
             if (e.kind == Event::Collide) {
                 col.collider = other->collider;
                 col.object = &other->collider->object();
                 col.rigidbody = other->body ? other->body->rb : nullptr;
                 col.point = e.point;
-                col.normal = self == pa ? e.normalOnB : -e.normalOnB;
+                col.normal = selfIsA ? e.normalOnB : -e.normalOnB;
                 // Velocities from before the step: the solver has already stopped the bodies by now.
                 auto velAt = [&](const ColliderProxy* c) {
                     if (!c->body) return Vec3(0);
