@@ -1,11 +1,10 @@
 // Scene changes of the front end, headless: the time from asking for a menu scene to the end of
 // its first frame (the old scene's last frame, the switch, the new scene's creation and its first
 // frame with every start). And, under a virtual display, the splash's first frame in a fresh
-// process of the game itself: exec, the window and GL, the build list, the splash scene, one frame
-// drawn (the process asked for one frame; the time runs until it has exited).
+// process: exec, the store and the services, the window and GL, the build list, the splash scene,
+// and one frame drawn and shown (ds_splash_first_frame does what the game does up to there).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,23 +92,32 @@ VirtualDisplay* display(std::string& why) {
 void BM_SplashFirstFrameFromProcessStart(benchmark::State& state) {
     std::string why;
     if (!display(why)) return state.SkipWithError(why.c_str());
+    const fs::path child = fs::read_symlink("/proc/self/exe").parent_path() / "ds_splash_first_frame";
+    if (!fs::exists(child)) return state.SkipWithError(("missing " + child.string()).c_str());
     const fs::path dir = fs::temp_directory_path() / ("ds-splash-bench-" + std::to_string(::getpid()));
     for (auto _ : state) {
-        fs::remove_all(dir);
+        int fds[2];
+        if (::pipe(fds) != 0) return state.SkipWithError("pipe failed");
         const auto t0 = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(DS_DAYSHIFT, DS_DAYSHIFT, "--data-dir", dir.c_str(), "--frames", "1", "-q", static_cast<char*>(nullptr));
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::execl(child.c_str(), child.c_str(), kAssets.c_str(), dir.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(fds[1]);
+        char buf[256];
+        std::string out;
+        ssize_t n;
+        while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        const auto t1 = std::chrono::steady_clock::now();
+        ::close(fds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the game did not run one frame");
+        if (out.rfind("drawn", 0) != 0) return state.SkipWithError(("the splash was not drawn: " + out).c_str());
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetLabel(out.substr(0, out.find('\n')));
     }
     fs::remove_all(dir);
 }

@@ -93,11 +93,16 @@ TEST(LevelSelection, TheBadgeOpensItsLevelAtOnceAndThenAsksForTheAdvert) {
     }
 }
 
-TEST(LevelSelection, TheViewsAtStart) {
+TEST(LevelSelection, TheViewsAtStartAndTheHintThatHidesItself) {
     Rig w("TrafficLevelSelection");
     EXPECT_EQ(w.views(), std::vector<std::string>{"Traffic warden Level Selection "});
     Rig f("LevelSelection");
     EXPECT_EQ(f.views(), std::vector<std::string>{"Family Level Selection"});
+    EXPECT_TRUE(f.active("Canvas/Hint"));
+    f.seconds(2.9f);
+    EXPECT_TRUE(f.active("Canvas/Hint"));
+    f.seconds(0.2f);
+    EXPECT_FALSE(f.obj("Canvas/Hint").activeSelf());
 }
 
 TEST(LevelSelection, AWardenLevelIsStoredAndLoadedThroughTheLoadingScreen) {

@@ -13,6 +13,9 @@ namespace {
 
 float gListenerVolume = 1;
 AudioBackend* gDevice = nullptr;  // the open device, which the master volume goes to
+// While a scene is built the device is silent: its music may start before its sound switch is
+// read, and must not be heard at the old volume in between.
+bool gBuilding = false;
 
 constexpr std::size_t kMaxPlayedKept = 1000;
 
@@ -32,7 +35,7 @@ void AudioListener::setVolume(float v) {
         return;
     }
     gListenerVolume = std::clamp(v, 0.0f, 1.0f);
-    if (gDevice) gDevice->setMasterVolume(gListenerVolume);
+    if (gDevice && !gBuilding) gDevice->setMasterVolume(gListenerVolume);
 }
 
 float AudioListener::volume() { return gListenerVolume; }
@@ -128,6 +131,7 @@ AudioSystem::AudioSystem(Options options) : clipDirs_(std::move(options.clipDirs
 
 AudioSystem::~AudioSystem() {
     if (gDevice == backend_.get()) gDevice = nullptr;
+    gBuilding = false;
 }
 
 AudioSystem* AudioSystem::current() {
@@ -138,8 +142,15 @@ AudioSystem* AudioSystem::current() {
 const char* AudioSystem::backendName() const { return backend_->name(); }
 
 void AudioSystem::endOfFrame(World& world) { backend_->advance(world.time().unscaledDeltaTime); }
-void AudioSystem::sceneEnding(World&, Scene&) { backend_->hold(true); }
-void AudioSystem::sceneStarted(World&, Scene&) { backend_->hold(false); }
+void AudioSystem::sceneEnding(World&, Scene&) {
+    gBuilding = true;
+    backend_->setMasterVolume(0);
+}
+
+void AudioSystem::sceneStarted(World&, Scene&) {
+    gBuilding = false;
+    backend_->setMasterVolume(gListenerVolume);
+}
 
 int AudioSystem::clipIndex(const Object& owner, const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second;

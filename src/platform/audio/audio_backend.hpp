@@ -22,9 +22,6 @@ public:
     virtual void setMasterVolume(float volume) = 0;
     // Real time passed since the last call (the silent backend's clock).
     virtual void advance(float seconds) = 0;
-    // While held the device mixes nothing, so what a scene starts while it is built is first
-    // heard with the volume the scene sets up.
-    virtual void hold(bool on) { (void)on; }
 };
 
 std::unique_ptr<AudioBackend> makeSilentBackend();

@@ -62,7 +62,6 @@ public:
     }
     void setMasterVolume(float volume) override { Mix_MasterVolume(mixVolume(volume)); }
     void advance(float) override {}
-    void hold(bool on) override { SDL_PauseAudio(on ? 1 : 0); }
 
 private:
     int channelOf(std::uint64_t voice) const {

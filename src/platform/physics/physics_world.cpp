@@ -871,17 +871,14 @@ void PhysicsWorld::Impl::deliver(World& w) {
             else if (e.kind == Event::Collide) continue;
         }
         // The trigger's side hears first, then the other; solids in pair order.
-        ColliderProxy* first = pa;
-        ColliderProxy* second = pb;
-        if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) std::swap(first, second);
-        // A handler of the first side may take a collider away (and its proxy with it): each side
-        // looks both up again from their handles, never through a pointer kept from before.
-        const bool firstIsA = first == pa;
-        const Handle<Collider> hA = pa->handle, hB = pb->handle;
+        // Each side is looked up again from the event's own handles: a handler of the first side
+        // may switch off either collider, and its proxy is then gone.
+        bool firstIsA = true;
+        if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) firstIsA = false;
         for (int side = 0; side < 2; ++side) {
             const bool selfIsA = (side == 0) == firstIsA;
-            ColliderProxy* self = selfIsA ? live(hA, e.key.a) : live(hB, e.key.b);
-            ColliderProxy* other = selfIsA ? live(hB, e.key.b) : live(hA, e.key.a);
+            ColliderProxy* self = selfIsA ? live(e.a, e.key.a) : live(e.b, e.key.b);
+            ColliderProxy* other = selfIsA ? live(e.b, e.key.b) : live(e.a, e.key.a);
             if (!self || !other) break;
             Collision col;
             if (e.kind == Event::Collide) {

@@ -108,9 +108,13 @@ void EventSystem::up(int id, Vec2 pos) {
 }
 
 std::vector<Control*> EventSystem::shownControls() const {
+    // Only what a finger could press: a control under a panel's backdrop is out of reach of keys
+    // and the focus too, so a key never acts behind the pause panel.
     std::vector<Control*> out;
     for (Object* o : uiDrawOrder(world_))
-        if (auto* c = o->getComponent<Control>(); c && c->acceptsPointer() && o->getComponent<RectTransform>()) out.push_back(c);
+        if (auto* c = o->getComponent<Control>(); c && c->acceptsPointer() && o->getComponent<RectTransform>() &&
+                                                  receiver(centerOf(*c)) == c)
+            out.push_back(c);
     return out;
 }
 
@@ -193,45 +197,46 @@ void EventSystem::keysAndPad(Input& in) {
     if (in.keyUp(Key::Return)) releaseBinding(kFocusKeyPointer);
     if (in.padUp(PadButton::A)) releaseBinding(kFocusPadPointer);
 
-    // Bound keys and pad buttons: releases first, so a key let go and pressed again in one frame
-    // ends one press before the next.
-    bool anyDown = false;
-    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
-        if (in.keyUp(static_cast<Key>(k))) {
-            if (captured_.count(kKeyPointerBase - k) && static_cast<Key>(k) == Key::Escape) in.takeBack();
-            releaseBinding(kKeyPointerBase - k);
-        }
-        anyDown = anyDown || in.keyDown(static_cast<Key>(k));
-    }
-    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
-        if (in.padUp(static_cast<PadButton>(b))) {
-            if (captured_.count(kPadPointerBase - b) && static_cast<PadButton>(b) == PadButton::Back) in.takeBack();
-            releaseBinding(kPadPointerBase - b);
-        }
-        anyDown = anyDown || in.padDown(static_cast<PadButton>(b));
-    }
-    if (!anyDown) return;
+    // Bound keys and pad buttons. A key tapped within one frame is pressed, then released (a
+    // click); one let go and pressed again within a frame ends its press before the next.
     const std::vector<Control*> shown = shownControls();
     const bool focusTookA = focused_.get() && in.padDown(PadButton::A);
     const bool focusTookEnter = focused_.get() && in.keyDown(Key::Return);
+    auto pressTopMost = [&](int pointer, auto matches) {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (matches(**it)) {
+                pressBinding(pointer, **it);
+                return;
+            }
+    };
+    auto release = [&](int pointer, bool back) {
+        if (back && captured_.count(pointer)) in.takeBack();
+        releaseBinding(pointer);
+    };
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
         const Key key = static_cast<Key>(k);
-        if (!in.keyDown(key) || (key == Key::Return && focusTookEnter)) continue;
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if ((*it)->key == key) {
-                pressBinding(kKeyPointerBase - k, **it);
-                break;
-            }
+        const bool down = in.keyDown(key) && !(key == Key::Return && focusTookEnter), up = in.keyUp(key);
+        if (!down && !up) continue;
+        const int pointer = kKeyPointerBase - k;
+        auto press = [&] { pressTopMost(pointer, [&](const Control& c) { return c.key == key; }); };
+        if (up && in.key(key)) release(pointer, key == Key::Escape);
+        if (down) press();
+        if (up && !in.key(key)) release(pointer, key == Key::Escape);
     }
     for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
         const PadButton pb = static_cast<PadButton>(b);
-        if (!in.padDown(pb) || (pb == PadButton::A && focusTookA)) continue;
+        const bool down = in.padDown(pb) && !(pb == PadButton::A && focusTookA), up = in.padUp(pb);
+        if (!down && !up) continue;
+        const int pointer = kPadPointerBase - b;
         // The pad's Back is the back key: it also presses what Escape would.
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if ((*it)->padButton == pb || (pb == PadButton::Back && (*it)->key == Key::Escape)) {
-                pressBinding(kPadPointerBase - b, **it);
-                break;
-            }
+        auto press = [&] {
+            pressTopMost(pointer, [&](const Control& c) {
+                return c.padButton == pb || (pb == PadButton::Back && c.key == Key::Escape);
+            });
+        };
+        if (up && in.pad(pb)) release(pointer, pb == PadButton::Back);
+        if (down) press();
+        if (up && !in.pad(pb)) release(pointer, pb == PadButton::Back);
     }
 }
 
