@@ -126,6 +126,49 @@ TEST(PhysicsTriggers, DeactivatedByItsOwnEnterHandlerTheRestOfTheStepIsDropped) 
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
+// The volume's side hears first; when its handler switches the volume off (a way-point that is
+// used once), the body's side of that report is dropped and nothing touches the freed volume.
+TEST(PhysicsTriggers, AVolumeSwitchedOffByItsOwnEnterHandlerIsNotReportedToTheBody) {
+    struct OnceOnly : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider&) override {
+            ++enters;
+            object().setActive(false);
+        }
+    };
+    PhysicsFixture f;
+    Object& point = f.box("Point", {0, 0, 0}, {4, 4, 4}, true);
+    auto* once = point.addComponent<OnceOnly>();
+    Object& truck = f.kinematicBox("Truck", {0.5f, 0, 0});
+    f.record(truck);
+    f.step(3);
+    EXPECT_EQ(once->enters, 1);
+    EXPECT_TRUE(f.take().empty());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
+// The volume's handler switches off what entered it (a zone that hides the car driven into it):
+// the visitor's own report of that enter is dropped, and nothing reads the collider that went.
+TEST(PhysicsTriggers, AVolumeThatSwitchesOffItsVisitorDropsTheVisitorsReport) {
+    struct HideVisitor : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider& other) override {
+            ++enters;
+            other.object().setActive(false);
+        }
+    };
+    PhysicsFixture f;
+    Object& zone = f.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* hide = zone.addComponent<HideVisitor>();
+    Object& mover = f.kinematicBox("Mover", {0.5f, 0, 0});
+    f.record(mover);
+    f.step(3);
+    EXPECT_EQ(hide->enters, 1);
+    EXPECT_FALSE(mover.activeSelf());
+    EXPECT_TRUE(f.take().empty());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
 TEST(PhysicsTriggers, AFastBodyThroughAVolumeGivesExactlyOneEnterAndOneLeave) {
     // Kinematic: 1.5 m a step through a 2 m volume (inside for one step only).
     {
