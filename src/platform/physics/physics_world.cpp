@@ -871,20 +871,21 @@ void PhysicsWorld::Impl::deliver(World& w) {
             else if (e.kind == Event::Collide) continue;
         }
         // The trigger's side hears first, then the other; solids in pair order.
-        ColliderProxy* first = pa;
-        ColliderProxy* second = pb;
-        if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) std::swap(first, second);
+        const bool bFirst = e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger;
         for (int side = 0; side < 2; ++side) {
-            ColliderProxy* self = side == 0 ? first : second;
-            ColliderProxy* other = side == 0 ? second : first;
-            if (!live(self->handle, self == pa ? e.key.a : e.key.b) || !live(other->handle, other == pa ? e.key.a : e.key.b)) break;
+            // A handler of the first side may have taken either collider away (its proxy is gone
+            // then): look both up again from the event's handles, never through the old proxies.
+            const bool selfIsA = (side == 0) != bFirst;
+            ColliderProxy* self = selfIsA ? live(e.a, e.key.a) : live(e.b, e.key.b);
+            ColliderProxy* other = selfIsA ? live(e.b, e.key.b) : live(e.a, e.key.a);
+            if (!self || !other) break;
             Collision col;
             if (e.kind == Event::Collide) {
                 col.collider = other->collider;
                 col.object = &other->collider->object();
                 col.rigidbody = other->body ? other->body->rb : nullptr;
                 col.point = e.point;
-                col.normal = self == pa ? e.normalOnB : -e.normalOnB;
+                col.normal = selfIsA ? e.normalOnB : -e.normalOnB;
                 // Velocities from before the step: the solver has already stopped the bodies by now.
                 auto velAt = [&](const ColliderProxy* c) {
                     if (!c->body) return Vec3(0);

@@ -126,6 +126,27 @@ TEST(PhysicsTriggers, DeactivatedByItsOwnEnterHandlerTheRestOfTheStepIsDropped) 
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
+// The volume hears first and switches itself off (a strip that is used up): the body that came in
+// must not hear of a collider that has gone, and nothing may read what the volume left behind.
+TEST(PhysicsTriggers, AVolumeThatSwitchesItselfOffInItsEnterIsNotReportedToTheOtherSide) {
+    struct UsedUp : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider&) override {
+            ++enters;
+            object().setActive(false);
+        }
+    };
+    PhysicsFixture f;
+    Object& strip = f.box("Strip", {0, 0, 0}, {4, 4, 4}, true);
+    auto* used = strip.addComponent<UsedUp>();
+    Object& car = f.kinematicBox("Car", {0.5f, 0, 0});
+    f.record(car);
+    f.step(3);
+    EXPECT_EQ(used->enters, 1);
+    EXPECT_TRUE(f.take().empty());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
 TEST(PhysicsTriggers, AFastBodyThroughAVolumeGivesExactlyOneEnterAndOneLeave) {
     // Kinematic: 1.5 m a step through a 2 m volume (inside for one step only).
     {
