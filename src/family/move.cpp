@@ -104,7 +104,10 @@ void Move::fixedUpdate() {
 void Move::update() {
     const ds::Input* in = ds::Input::current();
     if (!in) return;
-    const float want = (in->key(ds::Key::W) || in->key(ds::Key::Up) ? 1.f : 0.f) - (in->key(ds::Key::S) || in->key(ds::Key::Down) ? 1.f : 0.f);
+    float want = (in->key(ds::Key::W) || in->key(ds::Key::Up) ? 1.f : 0.f) - (in->key(ds::Key::S) || in->key(ds::Key::Down) ? 1.f : 0.f);
+    // A pad's left stick (or d-pad) pushed well forwards or back walks the same way.
+    if (const float stick = in->padMove().y; want == 0 && std::abs(stick) > 0.5f) want = stick > 0 ? 1.f : -1.f;
+    in->takeMovement();
     if (want != keyWalk_) {
         keyWalk_ = want;
         PlayerWalk(want);

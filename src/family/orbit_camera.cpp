@@ -143,6 +143,11 @@ void OrbitCamera::readInput() {
     }
     const float keys = (in->key(ds::Key::D) || in->key(ds::Key::Right) ? 1.f : 0.f) - (in->key(ds::Key::A) || in->key(ds::Key::Left) ? 1.f : 0.f);
     x += keys * keyTurnRate * ds::Time::unscaledDeltaTime();
+    // A pad: the right stick turns and tilts the camera, the left stick's sideways push turns too.
+    const float padTurn = in->padAxis(ds::PadAxis::RightX) + in->padMove().x;
+    x += std::clamp(padTurn, -1.f, 1.f) * keyTurnRate * ds::Time::unscaledDeltaTime();
+    y += in->padAxis(ds::PadAxis::RightY) * keyTurnRate * 0.5f * ds::Time::unscaledDeltaTime();
+    in->takeMovement();
 }
 
 void OrbitCamera::SnapToTarget() {

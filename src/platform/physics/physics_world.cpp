@@ -871,11 +871,12 @@ void PhysicsWorld::Impl::deliver(World& w) {
             else if (e.kind == Event::Collide) continue;
         }
         // The trigger's side hears first, then the other; solids in pair order.
-        const bool bFirst = e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger;
+        // Each side is looked up again from the event's own handles: a handler of the first side
+        // may switch off either collider, and its proxy is then gone.
+        bool firstIsA = true;
+        if (e.kind != Event::Collide && pb->kind == ProxyKind::Trigger && pa->kind != ProxyKind::Trigger) firstIsA = false;
         for (int side = 0; side < 2; ++side) {
-            // A handler of the first side may have taken either collider away (its proxy is gone
-            // then): look both up again from the event's handles, never through the old proxies.
-            const bool selfIsA = (side == 0) != bFirst;
+            const bool selfIsA = (side == 0) == firstIsA;
             ColliderProxy* self = selfIsA ? live(e.a, e.key.a) : live(e.b, e.key.b);
             ColliderProxy* other = selfIsA ? live(e.b, e.key.b) : live(e.a, e.key.a);
             if (!self || !other) break;

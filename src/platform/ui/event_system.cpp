@@ -108,9 +108,13 @@ void EventSystem::up(int id, Vec2 pos) {
 }
 
 std::vector<Control*> EventSystem::shownControls() const {
+    // Only what a finger could press: a control under a panel's backdrop is out of reach of keys
+    // and the focus too, so a key never acts behind the pause panel.
     std::vector<Control*> out;
     for (Object* o : uiDrawOrder(world_))
-        if (auto* c = o->getComponent<Control>(); c && c->acceptsPointer() && o->getComponent<RectTransform>()) out.push_back(c);
+        if (auto* c = o->getComponent<Control>(); c && c->acceptsPointer() && o->getComponent<RectTransform>() &&
+                                                  receiver(centerOf(*c)) == c)
+            out.push_back(c);
     return out;
 }
 

@@ -126,10 +126,10 @@ TEST(PhysicsTriggers, DeactivatedByItsOwnEnterHandlerTheRestOfTheStepIsDropped) 
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
-// The volume hears first and switches itself off (a strip that is used up): the body that came in
-// must not hear of a collider that has gone, and nothing may read what the volume left behind.
-TEST(PhysicsTriggers, AVolumeThatSwitchesItselfOffInItsEnterIsNotReportedToTheOtherSide) {
-    struct UsedUp : Behaviour {
+// The volume's side hears first; when its handler switches the volume off (a way-point that is
+// used once), the body's side of that report is dropped and nothing touches the freed volume.
+TEST(PhysicsTriggers, AVolumeSwitchedOffByItsOwnEnterHandlerIsNotReportedToTheBody) {
+    struct OnceOnly : Behaviour {
         int enters = 0;
         void onTriggerEnter(Collider&) override {
             ++enters;
@@ -137,12 +137,34 @@ TEST(PhysicsTriggers, AVolumeThatSwitchesItselfOffInItsEnterIsNotReportedToTheOt
         }
     };
     PhysicsFixture f;
-    Object& strip = f.box("Strip", {0, 0, 0}, {4, 4, 4}, true);
-    auto* used = strip.addComponent<UsedUp>();
-    Object& car = f.kinematicBox("Car", {0.5f, 0, 0});
-    f.record(car);
+    Object& point = f.box("Point", {0, 0, 0}, {4, 4, 4}, true);
+    auto* once = point.addComponent<OnceOnly>();
+    Object& truck = f.kinematicBox("Truck", {0.5f, 0, 0});
+    f.record(truck);
     f.step(3);
-    EXPECT_EQ(used->enters, 1);
+    EXPECT_EQ(once->enters, 1);
+    EXPECT_TRUE(f.take().empty());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
+// The volume's handler switches off what entered it (a zone that hides the car driven into it):
+// the visitor's own report of that enter is dropped, and nothing reads the collider that went.
+TEST(PhysicsTriggers, AVolumeThatSwitchesOffItsVisitorDropsTheVisitorsReport) {
+    struct HideVisitor : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider& other) override {
+            ++enters;
+            other.object().setActive(false);
+        }
+    };
+    PhysicsFixture f;
+    Object& zone = f.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* hide = zone.addComponent<HideVisitor>();
+    Object& mover = f.kinematicBox("Mover", {0.5f, 0, 0});
+    f.record(mover);
+    f.step(3);
+    EXPECT_EQ(hide->enters, 1);
+    EXPECT_FALSE(mover.activeSelf());
     EXPECT_TRUE(f.take().empty());
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }

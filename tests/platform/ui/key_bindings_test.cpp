@@ -128,17 +128,26 @@ TEST(KeyBindings, OnlyTheTopMostShownControlWithTheKeyTakesIt) {
     EXPECT_EQ(ui.of(0).clicks, 0);
     EXPECT_EQ(ui.of(1).clicks, 1);
     EXPECT_EQ(ui.of(2).clicks, 0);
-    ui.w.find("Over")->getComponent<Button>()->setInteractable(false);
+    ui.w.find("Over")->setActive(false);
     ui.key(Key::E);
-    EXPECT_EQ(ui.of(0).clicks, 1) << "a control that cannot take presses passes the key on";
+    EXPECT_EQ(ui.of(0).clicks, 1) << "with the one on top gone, the key reaches the one below";
+    // A panel's backdrop over a control keeps its key from it, as it keeps a finger.
+    Object& backdrop = ui.w.createObject("Backdrop", &ui.canvas.transform());
+    backdrop.addComponent<RectTransform>()->sizeDelta = {1000, 1000};
+    backdrop.addComponent<Image>();
+    ui.key(Key::E);
+    EXPECT_EQ(ui.of(0).clicks, 1);
+    backdrop.setActive(false);
+    ui.key(Key::E);
+    EXPECT_EQ(ui.of(0).clicks, 2);
     // Hidden while its key is held: the press ends without a click, as under a finger.
     ui.in.injectKey(Key::E, true);
     ui.w.runFrame(kDt);
     under.object().setActive(false);
     ui.in.injectKey(Key::E, false);
     ui.w.runFrame(kDt);
-    EXPECT_EQ(ui.of(0).clicks, 1);
-    EXPECT_EQ(ui.of(0).ups, 2);
+    EXPECT_EQ(ui.of(0).clicks, 2);
+    EXPECT_EQ(ui.of(0).ups, 3);
 }
 
 TEST(KeyBindings, TabArrowsAndTheDpadMoveTheFocusAndEnterOrAPressIt) {

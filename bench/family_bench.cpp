@@ -1,0 +1,183 @@
+// The Family gameplay scene "Game Play" as the game runs it headless: the same engine systems as the
+// app, the scene file from assets/. BM_FamilyFrame: one frame of play at each of the ten levels,
+// past the brief, with the father walking in slow circles (the camera turning him) so his capsule
+// sweeps, climbs and meets walls and volumes; the countdown is topped up so the level never times
+// out. BM_FamilyLoad: building the scene from its files, and the first frame that sets the level up.
+//
+// The game's classes register themselves from the game library; without it linked the scene has
+// unknown classes and both benchmarks say so instead of measuring an empty world.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/anim/cutscene.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/nav/nav_mesh.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/scene_files.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/analytics.hpp"
+#include "platform/services/asset_paths.hpp"
+#include "platform/services/localization.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/services/settings_store.hpp"
+#include "platform/ui/event_system.hpp"
+#include "family/game_manager.hpp"
+#include "family/move.hpp"
+#include "family/orbit_camera.hpp"
+
+using namespace ds;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kScene = "Game Play";
+constexpr float kFrame = 1.f / 60.f;
+
+// One store for the whole run: a data folder takes one store at a time.
+struct Data {
+    fs::path dir;
+    std::unique_ptr<SettingsStore> store;
+    fs::path assets;
+    std::string problem;
+
+    Data() {
+        log::setEcho(false);
+        dir = fs::temp_directory_path() / ("ds-family-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        std::string err;
+        store = SettingsStore::open(dir, {true}, &err);
+        if (!store) problem = err;
+        if (auto f = findAsset("scenes/game_play.json")) assets = f->parent_path().parent_path();
+        else problem = "assets/scenes/game_play.json not found";
+        if (!Registry::get().find("GameManager")) problem = "the game's classes are not linked into ds_bench";
+        setCutsceneRoot(assets);
+    }
+    ~Data() {
+        store.reset();
+        fs::remove_all(dir);
+    }
+};
+
+Data& data() {
+    static Data d;
+    return d;
+}
+
+// A world with the systems the app adds, in the app's order.
+std::unique_ptr<World> makeWorld(SettingsStore& store, const fs::path& dataDir) {
+    auto w = std::make_unique<World>();
+    w->addSystem(std::make_unique<Input>());
+    w->addSystem(std::make_unique<EventSystem>(*w));
+    w->addSystem(std::make_unique<PhysicsWorld>());
+    w->addSystem(std::make_unique<NavMeshSystem>());
+    w->addSystem(std::make_unique<StoreSystem>(store));
+    w->addSystem(std::make_unique<AudioSystem>(AudioSystem::Options{AudioSystem::Backend::Silent, {}}));
+    w->addSystem(std::make_unique<Localization>(Localization::Options{{}, &store}));
+    w->addSystem(std::make_unique<Analytics>(Analytics::Options{dataDir}));
+    w->addSystem(std::make_unique<AdServices>());
+    w->addSystem(std::make_unique<NavIndicatorService>());
+    return w;
+}
+
+struct Game {
+    std::unique_ptr<World> world;
+    std::unique_ptr<SceneFiles> files;
+    std::string error;
+
+    explicit Game(int level) {
+        Data& d = data();
+        if (!d.problem.empty()) {
+            error = d.problem;
+            return;
+        }
+        d.store->setInt("CurentLevel", level);
+        world = makeWorld(*d.store, d.dir);
+        files = std::make_unique<SceneFiles>(d.assets);
+        auto errors = files->registerBuildList(*world);
+        if (errors.empty() && !world->loadSceneNow(kScene)) error = "no scene " + std::string(kScene);
+        if (errors.empty()) errors = files->lastLoadErrors();
+        if (!errors.empty()) error = errors.front().text();
+    }
+    ~Game() {
+        world.reset();  // first: its build list calls back into the scene files
+        files.reset();
+    }
+
+    // Past the brief, the father walking and the camera turning him.
+    bool intoPlay() {
+        for (int i = 0; i < 6 * 60; ++i) world->runFrame(kFrame);
+        Move* mv = Move::instance();
+        Object* rig = world->find("CameraRig");
+        OrbitCamera* cam = rig ? rig->getComponent<OrbitCamera>() : nullptr;
+        if (!mv || !cam || !GameManager::instance()) return false;
+        mv->PlayerWalk(1);
+        cam->Mobile = true;  // no finger: the turn below is kept
+        cam->x = 0.4f;
+        return true;
+    }
+};
+
+void BM_FamilyFrame(benchmark::State& state) {
+    Game g(static_cast<int>(state.range(0)));
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    if (!g.intoPlay()) {
+        state.SkipWithError("the scene has no level controller, father or camera rig");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        g.world->runFrame(kFrame);
+        if (++n % 3000 == 0) GameManager::instance()->timeup = true;  // a fresh 120 s well before 0
+    }
+    state.counters["objects"] = double(g.world->objectCount());
+    state.SetLabel("level " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_FamilyFrame)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+void BM_FamilyLoad(benchmark::State& state) {
+    Data& d = data();
+    if (!d.problem.empty()) {
+        state.SkipWithError(d.problem.c_str());
+        return;
+    }
+    d.store->setInt("CurentLevel", 0);
+    double firstFrame = 0;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = makeWorld(*d.store, d.dir);
+        auto files = std::make_unique<SceneFiles>(d.assets);  // fresh: nothing parsed yet
+        files->registerBuildList(*w);
+        state.ResumeTiming();
+        w->loadSceneNow(kScene);
+        state.PauseTiming();
+        if (!files->lastLoadErrors().empty()) {
+            state.SkipWithError(files->lastLoadErrors().front().text().c_str());
+            break;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        w->runFrame(kFrame);
+        firstFrame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        objects = w->objectCount();
+        w.reset();
+        files.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+    state.counters["first_frame_ms"] = benchmark::Counter(firstFrame, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FamilyLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
