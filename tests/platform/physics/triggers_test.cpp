@@ -285,3 +285,32 @@ TEST(PhysicsTriggers, TheSameSceneReportsTheSameSequenceOnEveryRun) {
     EXPECT_GT(first.size(), 30u);
     EXPECT_EQ(first, run());
 }
+
+namespace {
+// Switches its own collider off when something enters it, as a zone that is used up does.
+class UsedUpZone : public Behaviour {
+public:
+    int enters = 0;
+    void onTriggerEnter(Collider&) override {
+        ++enters;
+        object().getComponent<BoxCollider>()->setEnabled(false);
+    }
+};
+}  // namespace
+
+TEST(PhysicsTriggers, AVolumeThatSwitchesItselfOffOnEnterEndsTheReportThere) {
+    // Several such volumes at once, so that taking one away moves the others' records around.
+    PhysicsFixture f;
+    std::vector<UsedUpZone*> zones;
+    for (int i = 0; i < 4; ++i) {
+        Object& z = f.box("Zone" + std::to_string(i), {0, 0, 0}, {4, 4, 4}, true);
+        zones.push_back(z.addComponent<UsedUpZone>());
+    }
+    Object& mover = f.kinematicBox("Mover", {10, 0, 0});
+    f.record(mover);
+    f.step();
+    mover.transform().setPosition({0, 0, 0});
+    f.step(3);
+    for (auto* z : zones) EXPECT_EQ(z->enters, 1);
+    EXPECT_TRUE(f.take().empty()) << "the mover hears nothing from a volume already gone";
+}
