@@ -396,7 +396,7 @@ void TrafficGameManager::ExtraTimeNo() {
 void TrafficGameManager::FreeCash_Fun() {
     if (!ds::Reachability::online()) return;
     setInt(keys::Cash, CarConditioner::cashPlus(getInt(keys::Cash), 300));
-    Cash->setText(std::to_string(getInt(keys::Cash)));
+    showCashEverywhere();
     freeCash_Btn->setActive(false);
     AddsCalling::Show_Rewarded_Ads();
 }
