@@ -126,6 +126,27 @@ TEST(PhysicsTriggers, DeactivatedByItsOwnEnterHandlerTheRestOfTheStepIsDropped) 
     EXPECT_EQ(f.physics.contactPairCount(), 0u);
 }
 
+// The volume's side hears first; when its handler switches the volume off (a way-point that is
+// used once), the body's side of that report is dropped and nothing touches the freed volume.
+TEST(PhysicsTriggers, AVolumeSwitchedOffByItsOwnEnterHandlerIsNotReportedToTheBody) {
+    struct OnceOnly : Behaviour {
+        int enters = 0;
+        void onTriggerEnter(Collider&) override {
+            ++enters;
+            object().setActive(false);
+        }
+    };
+    PhysicsFixture f;
+    Object& point = f.box("Point", {0, 0, 0}, {4, 4, 4}, true);
+    auto* once = point.addComponent<OnceOnly>();
+    Object& truck = f.kinematicBox("Truck", {0.5f, 0, 0});
+    f.record(truck);
+    f.step(3);
+    EXPECT_EQ(once->enters, 1);
+    EXPECT_TRUE(f.take().empty());
+    EXPECT_EQ(f.physics.contactPairCount(), 0u);
+}
+
 // The volume's handler switches off what entered it (a zone that hides the car driven into it):
 // the visitor's own report of that enter is dropped, and nothing reads the collider that went.
 TEST(PhysicsTriggers, AVolumeThatSwitchesOffItsVisitorDropsTheVisitorsReport) {
@@ -263,4 +284,33 @@ TEST(PhysicsTriggers, TheSameSceneReportsTheSameSequenceOnEveryRun) {
     const Lines first = run();
     EXPECT_GT(first.size(), 30u);
     EXPECT_EQ(first, run());
+}
+
+namespace {
+// Switches its own collider off when something enters it, as a zone that is used up does.
+class UsedUpZone : public Behaviour {
+public:
+    int enters = 0;
+    void onTriggerEnter(Collider&) override {
+        ++enters;
+        object().getComponent<BoxCollider>()->setEnabled(false);
+    }
+};
+}  // namespace
+
+TEST(PhysicsTriggers, AVolumeThatSwitchesItselfOffOnEnterEndsTheReportThere) {
+    // Several such volumes at once, so that taking one away moves the others' records around.
+    PhysicsFixture f;
+    std::vector<UsedUpZone*> zones;
+    for (int i = 0; i < 4; ++i) {
+        Object& z = f.box("Zone" + std::to_string(i), {0, 0, 0}, {4, 4, 4}, true);
+        zones.push_back(z.addComponent<UsedUpZone>());
+    }
+    Object& mover = f.kinematicBox("Mover", {10, 0, 0});
+    f.record(mover);
+    f.step();
+    mover.transform().setPosition({0, 0, 0});
+    f.step(3);
+    for (auto* z : zones) EXPECT_EQ(z->enters, 1);
+    EXPECT_TRUE(f.take().empty()) << "the mover hears nothing from a volume already gone";
 }
