@@ -6,6 +6,7 @@
 #include "chain_rig.hpp"
 #include "family/task_chain.hpp"
 #include "family/things.hpp"
+#include "platform/render/mesh_renderer.hpp"
 
 using family_test::ChainRig;
 using namespace ds;
@@ -167,6 +168,16 @@ TEST(FamilyChain, EveryLevelCelebratesAndCompletesAfterItsDelays) {
             r.seconds(0.1f);
         }
         EXPECT_TRUE(r.celebrating());
+        if (e.level == 6) {
+            // The clean car: its body now draws the scene's clean material.
+            auto* body = r.target(1, 0).getComponent<MeshRenderer>();
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(body->material.get(), r.gm->carMat.get());
+            EXPECT_NE(body->material.get(), nullptr);
+        }
+        if (e.level == 5) {
+            EXPECT_FALSE(r.target(1).activeSelf());  // the fire is out
+        }
         r.seconds(e.complete - e.celebration - 0.1f);
         EXPECT_FALSE(r.won());
         r.seconds(0.1f);

@@ -234,3 +234,23 @@ TEST(WardenTown, MarkersMeasureFromThePlayerHideInCutscenesAndFollowTheTaxi) {
     EXPECT_EQ(markers->origin(), gm->car1.get());
     EXPECT_TRUE(shows(t, "Levels/Level4/CarAI"));
 }
+
+// The coins are drawn where the coin animation moves them: a coin moved onto the cash text's
+// point sits on the cash display, whatever the window's shape.
+TEST(WardenTown, ACoinAtTheCashPointIsDrawnOnTheCashDisplay) {
+    Town t(4);
+    ds::Object& coin = t.obj("Canvas/Hud/Coins/Coin2");
+    ds::Object& cash = t.obj("Canvas/Hud/CashPanel/Cash");
+    const ds::Vec3 rest = coin.transform().position();
+    for (ds::Vec2 screen : {ds::Vec2(1280, 720), ds::Vec2(800, 600), ds::Vec2(720, 1280), ds::Vec2(2400, 1080)}) {
+        t.world->system<ds::Input>()->setScreenSize(screen);
+        coin.transform().setPosition(rest);
+        const ds::Vec2 from = coin.getComponent<ds::RectTransform>()->screenRect()->center();
+        coin.transform().setPosition(cash.transform().position());
+        const auto at = coin.getComponent<ds::RectTransform>()->screenRect();
+        const auto target = cash.getComponent<ds::RectTransform>()->screenRect();
+        EXPECT_TRUE(target->contains(at->center())) << screen.x << "x" << screen.y << ": the coin lands at " << at->center().x
+                                                   << ", " << at->center().y;
+        EXPECT_GT(glm::length(at->center() - from), 100.f);  // and it did fly
+    }
+}
