@@ -195,8 +195,17 @@ struct Window::Impl {
         if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const int x = options.position ? static_cast<int>(options.position->x) : SDL_WINDOWPOS_CENTERED;
-        const int y = options.position ? static_cast<int>(options.position->y) : SDL_WINDOWPOS_CENTERED;
+        // A place kept from a screen that is no longer there would open the window out of sight.
+        bool onScreen = false;
+        if (options.position) {
+            const SDL_Point corner{static_cast<int>(options.position->x), static_cast<int>(options.position->y)};
+            for (int d = 0; d < SDL_GetNumVideoDisplays() && !onScreen; ++d) {
+                SDL_Rect b;
+                onScreen = SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&corner, &b);
+            }
+        }
+        const int x = onScreen ? static_cast<int>(options.position->x) : SDL_WINDOWPOS_CENTERED;
+        const int y = onScreen ? static_cast<int>(options.position->y) : SDL_WINDOWPOS_CENTERED;
         window = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
         if (!window) {
             why = SDL_GetError();
