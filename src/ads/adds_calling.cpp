@@ -84,9 +84,9 @@ void AddsCalling::Remove_Banner() {
     called("Remove_Banner");
     if (adflags::get(keys::PAK) == 1) TarvoScript::hideBanner();
     if (auto* ads = ds::AdServices::current()) ads->second().hideBanner();
-    // The banner style stays as the start-up set it. Clearing it here (as "banner" 0) would leave
-    // the game without a banner for the rest of the run: the Family level takes the banners down
-    // as it starts and asks for the top banner again 5 s later, through the same style.
+    // Banners stay removed until the next start of the game: the start-up object writes the style
+    // again, and until then the top-banner rule (the Family level's, 5 s in) has nothing to show.
+    adflags::set(keys::banner, 0);
 }
 
 void AddsCalling::Tarvo_Banner_Failed() {

@@ -260,13 +260,13 @@ TEST(AdBanners, TopBannerReplacesItsViewAndRemoveBannerTakesEveryBannerDown) {
     AddsCalling::Remove_Banner();
     EXPECT_TRUE(rig.ads->banners().empty());
     EXPECT_EQ(rig.flag("PAK"), 0);
-    // The style stays, so the Family level's top banner 5 s after its start comes back.
-    EXPECT_EQ(rig.flag("banner"), 2);
+    // Removed for the rest of the run: the Family level's top banner 5 s after its start has no
+    // style left to show.
+    EXPECT_EQ(rig.flag("banner"), 0);
     applyTopBannerRule();
-    ASSERT_EQ(rig.ads->banners().size(), 1u);
-    EXPECT_EQ(rig.flag("PAK"), 1);
+    EXPECT_TRUE(rig.ads->banners().empty());
+    EXPECT_EQ(rig.flag("PAK"), 0);
     // With no primary banner up ("PAK" 0) only the second network's goes.
-    TarvoScript::hideBanner();
     rig.ads->second().showBanner(BannerSize::Standard, AdPosition::Top);
     AddsCalling::Remove_Banner();
     EXPECT_TRUE(rig.ads->banners().empty());

@@ -135,14 +135,15 @@ TEST(FamilyLevel, SkippingOfflineShowsTheNoVideoNoticeInsteadOfFreezingTheLevel)
 }
 
 TEST(FamilyLevel, TheCountdownStartsAtFiveSecondsAndShows119AtSix) {
-    // A standard top banner, as the advert start-up sets it: the level's banner rule asks for it.
+    // A standard top banner, as the advert start-up sets it; the level takes the banners down as
+    // it starts ("banner" 0), so its banner rule at 5 s has none to ask for.
     Rig r(2, [](SettingsStore& s) { s.setInt("banner", 2); });
     EXPECT_TRUE(r.gm->MissionBrief);
     EXPECT_FALSE(r.obj("Canvas/WalkControls").activeSelf());
     r.seconds(4.9f);
     EXPECT_EQ(r.timer(), "120");  // the scene's own text until the countdown runs
     r.seconds(0.2f);
-    EXPECT_EQ(r.adCalls("Top_Banner"), 1);
+    EXPECT_EQ(r.adCalls("Top_Banner"), 0);
     EXPECT_TRUE(r.obj("Canvas/WalkControls").activeSelf());
     r.seconds(0.2f);
     EXPECT_FALSE(r.gm->MissionBrief) << "the brief goes 0.1 s after the countdown starts";
