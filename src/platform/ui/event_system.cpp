@@ -52,8 +52,9 @@ EventSystem* EventSystem::current() {
     return w ? w->system<EventSystem>() : nullptr;
 }
 
-Object* EventSystem::hitTest(Vec2 pos) const {
-    const std::vector<Object*> order = uiDrawOrder(world_);
+Object* EventSystem::hitTest(Vec2 pos) const { return hitIn(uiDrawOrder(world_), pos); }
+
+Object* EventSystem::hitIn(const std::vector<Object*>& order, Vec2 pos) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const RectTransform* rt = raycastRect(**it);
         if (!rt) continue;
@@ -63,8 +64,10 @@ Object* EventSystem::hitTest(Vec2 pos) const {
     return nullptr;
 }
 
-Control* EventSystem::receiver(Vec2 pos, Object** hitOut) const {
-    Object* hit = hitTest(pos);
+Control* EventSystem::receiver(Vec2 pos, Object** hitOut) const { return receiverIn(uiDrawOrder(world_), pos, hitOut); }
+
+Control* EventSystem::receiverIn(const std::vector<Object*>& order, Vec2 pos, Object** hitOut) {
+    Object* hit = hitIn(order, pos);
     if (hitOut) *hitOut = hit;
     if (!hit) return nullptr;
     // A press on a button's icon or label belongs to the button.
@@ -110,11 +113,33 @@ void EventSystem::up(int id, Vec2 pos) {
 std::vector<Control*> EventSystem::shownControls() const {
     // Only what a finger could press: a control under a panel's backdrop is out of reach of keys
     // and the focus too, so a key never acts behind the pause panel.
+    // This runs each frame: the draw order and the raycast targets' rectangles are taken once, so
+    // each control's test is a walk over rectangles, not over the whole UI's components.
     std::vector<Control*> out;
-    for (Object* o : uiDrawOrder(world_))
-        if (auto* c = o->getComponent<Control>(); c && c->acceptsPointer() && o->getComponent<RectTransform>() &&
-                                                  receiver(centerOf(*c)) == c)
-            out.push_back(c);
+    const std::vector<Object*> order = uiDrawOrder(world_);
+    std::vector<std::pair<Object*, Rect>> targets;
+    for (Object* o : order)
+        if (const RectTransform* rt = raycastRect(*o))
+            if (auto r = rt->screenRect()) targets.emplace_back(o, *r);
+    auto topAt = [&](Vec2 pos) -> Object* {
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+            if (it->second.contains(pos)) return it->first;
+        return nullptr;
+    };
+    for (Object* o : order) {
+        auto* c = o->getComponent<Control>();
+        if (!c || !c->acceptsPointer() || !o->getComponent<RectTransform>()) continue;
+        Object* hit = topAt(centerOf(*c));
+        Control* owner = nullptr;
+        for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+            if (auto oc = t->object().getComponent<Control>()) {
+                owner = oc->acceptsPointer() ? oc : nullptr;
+                break;
+            }
+            if (t->object().getComponent<Canvas>()) break;
+        }
+        if (owner == c) out.push_back(c);
+    }
     return out;
 }
 

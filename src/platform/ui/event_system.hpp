@@ -66,6 +66,9 @@ private:
     void up(int id, Vec2 pos);
     // The control a press at pos belongs to (null when none or when the hit one cannot take it).
     Control* receiver(Vec2 pos, Object** hit = nullptr) const;
+    // The same against a draw order already taken (uiDrawOrder).
+    static Object* hitIn(const std::vector<Object*>& order, Vec2 pos);
+    static Control* receiverIn(const std::vector<Object*>& order, Vec2 pos, Object** hit = nullptr);
     // Every shown control that takes presses now, in draw order (bottom first).
     std::vector<Control*> shownControls() const;
     void keysAndPad(Input& in);
