@@ -2,6 +2,7 @@
 
 #include "platform/ui/gameplay_pause.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -187,7 +188,9 @@ void TrafficGameManager::setUpLevel() {
 }
 
 void TrafficGameManager::update() {
-    if (!GameWinPanel->activeSelf() && TimeCounter) Timer -= ds::Time::deltaTime();
+    // Seconds left never go below 0: the clock still runs, very slowly, under the fail panel, and
+    // would show "0:-1" there and eat into the extra time.
+    if (!GameWinPanel->activeSelf() && TimeCounter) Timer = std::max(0.f, Timer - ds::Time::deltaTime());
     const int minutes = static_cast<int>(Timer) / 60;
     const int seconds = static_cast<int>(std::round(std::fmod(Timer, 60.f)));
     if (Timer <= 0 && Gameover) {
@@ -397,7 +400,7 @@ void TrafficGameManager::ExtraTimeNo() {
 void TrafficGameManager::FreeCash_Fun() {
     if (!ds::Reachability::online()) return;
     setInt(keys::Cash, CarConditioner::cashPlus(getInt(keys::Cash), 300));
-    Cash->setText(std::to_string(getInt(keys::Cash)));
+    showCashEverywhere();
     freeCash_Btn->setActive(false);
     AddsCalling::Show_Rewarded_Ads();
 }

@@ -178,6 +178,9 @@ class TrafficGameManager : public ds::Behaviour {
     void Select_Stuff();
     void Buy_Stuff();
     void CustomizeBackFunc();
+    // Writes the cash onto the booth panel's cash tag and the game screen's cash display, so
+    // neither shows an old amount after a purchase or free cash in the booth.
+    void showCashEverywhere();
     // Called from scene events (cutscene signals, button press and release)
     void NavOn();
     void CanControl();

@@ -126,7 +126,16 @@ void TrafficGameManager::Buy_Stuff() {
             }
         }
     }
-    Cash->setText(std::to_string(getInt(keys::Cash)));
+    showCashEverywhere();
+}
+
+void TrafficGameManager::showCashEverywhere() {
+    const std::string cash = std::to_string(getInt(keys::Cash));
+    if (Cash) Cash->setText(cash);
+    if (CustomizationPanel && CustomizationPanel->transform().childCount() > 9) {
+        ds::Object& tag = childOf(*CustomizationPanel, 9);
+        if (tag.transform().childCount() > 0) warden::need<ds::Text>(childOf(tag, 0)).setText(cash);
+    }
 }
 
 void TrafficGameManager::CustomizeBackFunc() {

@@ -158,7 +158,7 @@ TEST(WardenWardrobe, BuyingTakesThePriceOnlyWhenTheCashCoversIt) {
         EXPECT_EQ(b.store->hasKey("Hats"), c.bought);
         EXPECT_EQ(b.offer(), c.bought ? kNothing : kBuy);  // a failed purchase leaves the buy button
         EXPECT_EQ(b.text("Hud/Cash"), std::to_string(c.left));
-        EXPECT_EQ(b.text("Mission/Shop/CashTag/Text"), std::to_string(c.cash));  // the tag of opening time
+        EXPECT_EQ(b.text("Mission/Shop/CashTag/Text"), std::to_string(c.left));  // the tag follows the purse
         if (!c.bought) continue;
         b.gm->Stuff_Fun(2, "Hats");  // owned now: wear, not buy
         EXPECT_EQ(b.offer(), kWear);
