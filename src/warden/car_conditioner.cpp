@@ -75,11 +75,10 @@ void CarConditioner::awake() {
 void CarConditioner::start() { gamePlay = TrafficGameManager::instance(); }
 
 void CarConditioner::onDisable() {
-    // The count-ups stop with the car (switched off, or the scene ends): what they still owed is
-    // paid at once, so no reward is lost.
+    // The count-ups stop with the car (switched off, or the scene ends); the cash is already in
+    // the store, so only the display jumps to it.
     if (owed_ <= 0) return;
     stopAllRoutines();
-    setPlayerCash(cashPlus(PlayerCash(), owed_));
     owed_ = 0;
     showCash();
 }
@@ -97,26 +96,28 @@ void CarConditioner::setPlayerCash(int value) { ds::Prefs::setInt(keys::Cash, va
 
 void CarConditioner::AddCash(int reward) {
     if (reward <= 0) return;
-    if (!isActiveAndEnabled()) {
-        // A switched-off car cannot count up: the reward is paid at once.
-        setPlayerCash(cashPlus(PlayerCash(), reward));
+    // The reward goes into the store at once, so a game killed while the display counts up loses
+    // none of it; the display then counts up to it, 5 then 1 a frame.
+    const int before = PlayerCash();
+    setPlayerCash(cashPlus(before, reward));
+    const int paid = PlayerCash() - before;  // less than the reward only where the cash is full
+    if (!isActiveAndEnabled() || paid <= 0) {
         showCash();
         return;
     }
-    owed_ = cashPlus(owed_, reward);
-    startRoutine(addCash(reward));
+    owed_ = cashPlus(owed_, paid);
+    startRoutine(addCash(paid));
 }
 
 void CarConditioner::showCash() {
     if (!gamePlay) gamePlay = TrafficGameManager::instance();
-    if (gamePlay && gamePlay->Cash) gamePlay->Cash->setText(std::to_string(PlayerCash()));
+    if (gamePlay && gamePlay->Cash) gamePlay->Cash->setText(std::to_string(shownCash()));
 }
 
 ds::Routine CarConditioner::addCash(int r) {
     while (r > 0) {
         co_await ds::nextFrame();
         const int step = r >= 6 ? 5 : 1;
-        setPlayerCash(cashPlus(PlayerCash(), step));
         r -= step;
         owed_ -= step;
         showCash();

@@ -27,6 +27,8 @@ class CarConditioner : public ds::Behaviour {
 
     // "Cash", or 100 when it was never stored.
     int PlayerCash() const;
+    // What the cash display shows: the stored cash less what the count-up has still to show.
+    int shownCash() const { return PlayerCash() - owed_; }
     void setPlayerCash(int value);
 
     void AddCash(int reward);
@@ -52,7 +54,7 @@ private:
     ds::Routine addCash(int reward);
     void showCash();
     void reachStop(ds::Object& stop);
-    int owed_ = 0;  // what the running count-ups have still to pay
+    int owed_ = 0;  // what the running count-ups have still to show (it is in the store already)
     static ds::Handle<CarConditioner> instance_;
 };
 

@@ -261,8 +261,9 @@ void TrafficGameManager::LevelCompletefunction() {
         setInt(keys::Cash, 300);
         Cash->setText(cashText(300));
     }
-    cashCounter().AddCash(300);
-    Cash->setText(cashText(getInt(keys::Cash)));
+    CarConditioner& counter = cashCounter();
+    counter.AddCash(300);
+    Cash->setText(cashText(counter.shownCash()));
     // The level won is the one this scene plays: Next may already have raised the saved one.
     if (currentLevel == getInt(keys::TUnlockedLevel)) setInt(keys::TUnlockedLevel, currentLevel + 1);
     LevelCompleteStuff();

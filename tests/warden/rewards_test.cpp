@@ -28,7 +28,8 @@ TEST(WardenRewards, TheCashCounterIsThereInTheCallThatSwitchesTheCarOn) {
         r.gm->car1->setActive(true);
         r.gm->TakeBribeF();
         r.frames(1);
-        EXPECT_EQ(r.store->getInt("Cash"), 1005);
+        EXPECT_EQ(r.store->getInt("Cash"), 1100);  // stored at once, shown counting up
+        EXPECT_EQ(r.gm->Cash->text(), "1005");
         EXPECT_TRUE(r.obj("Hud/Coins/Coin0").activeSelf());
         r.seconds(3);
         EXPECT_EQ(r.store->getInt("Cash"), 1400);

@@ -101,7 +101,8 @@ TEST(WardenLevel, AnArrestPaysTheLevelRewardOnlyABribePaysMore) {
         r.frames(1);  // the car's first active frame registers the cash counter
         r.gm->TakeBribeF();
         r.frames(1);
-        EXPECT_EQ(r.store->getInt("Cash"), 1005);  // the bribe starts paying at once
+        EXPECT_EQ(r.store->getInt("Cash"), 1100);  // the bribe is stored at once
+        EXPECT_EQ(r.gm->Cash->text(), "1005");     // and shown counting up
         r.seconds(3);
         EXPECT_EQ(r.store->getInt("Cash"), 1400);
         EXPECT_EQ(r.store->getInt("TUnlockedLevel"), 5);
@@ -122,12 +123,26 @@ TEST(WardenLevel, TheCashCounterPaysFiveThenOnesOneStepAFrame) {
     r.frames(1);
     EXPECT_FALSE(r.store->hasKey("Cash"));
     counter->AddCash(7);
-    std::vector<int> seen;
+    std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         r.frames(1);
-        seen.push_back(r.store->getInt("Cash"));
+        seen.push_back(r.gm->Cash->text());
     }
-    EXPECT_EQ(seen, (std::vector<int>{105, 106, 107, 107}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"105", "106", "107", "107"}));
+}
+
+// The reward is in the store from the frame it is given: a game killed while the display still
+// counts up keeps all of it.
+TEST(WardenLevel, AGameKilledDuringTheCountUpKeepsTheWholeReward) {
+    Rig r(4, [](SettingsStore& s) { s.setInt("Cash", 50); });
+    r.frames(1);
+    CarConditioner::instance()->AddCash(300);
+    r.frames(1);
+    EXPECT_EQ(r.store->getInt("Cash"), 350);
+    EXPECT_EQ(r.gm->Cash->text(), "55");
+    r.seconds(2);
+    EXPECT_EQ(r.store->getInt("Cash"), 350);
+    EXPECT_EQ(r.gm->Cash->text(), "350");
 }
 
 TEST(WardenLevel, NextRestartAndTheLastLevel) {

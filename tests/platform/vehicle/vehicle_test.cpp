@@ -244,3 +244,24 @@ TEST(VehicleCamera, PullsInFrontOfAWallBetweenItAndItsTargetAndEasesBackOut) {
     r.seconds(4);
     EXPECT_NEAR(glm::distance(cam.transform().position(), warden.transform().position()), free, 0.1f);
 }
+
+TEST(VehicleCar, APadDrivesIt) {
+    Road r;
+    CarController& car = r.car();
+    r.seconds(1);
+    const Vec3 parked = car.transform().position();
+    // The right trigger is the gas, the left stick steers (right here), the left trigger brakes.
+    r.input.injectPadAxis(PadAxis::RightTrigger, 1);
+    r.input.injectPadAxis(PadAxis::LeftX, 1);
+    r.seconds(2);
+    EXPECT_GT(car.speed(), 5.f);
+    EXPECT_GT(car.transform().position().z, parked.z + 4.f);
+    EXPECT_GT(heading(car.transform()), 10.f);
+    r.input.injectPadAxis(PadAxis::RightTrigger, 0);
+    r.input.injectPadAxis(PadAxis::LeftX, 0);
+    r.input.injectPadAxis(PadAxis::LeftTrigger, 1);
+    const float before = car.speed();
+    r.seconds(1);
+    EXPECT_LT(car.speed(), before - 2.f);
+    EXPECT_TRUE(car.braking() || car.speed() < 1.f);
+}
