@@ -20,13 +20,19 @@ trap 'kill $xvfb 2> /dev/null; rm -rf "$data" "$log"' EXIT
 for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
 display=":$(head -n1 "$log")"
 
+# The Warden level's opening cutscene is skipped first, so the figures are of play.
+printf 'frames 1\npress CutsceneCanvas/Skip\nwait 1.2\n' > "$data/skip.play"
+printf 'frames 1\n' > "$data/none.play"
+
 all=$(nproc)
 printf '%-20s %6s %12s %8s %12s\n' scene cores "median ms" fps "p99 ms"
 for scene in "TrafficGamePlayMain" "Game Play"; do
     for cores in 2 4 "$all"; do
         [ "$cores" -le "$all" ] || continue
-        line=$(DISPLAY=$display taskset -c "0-$((cores - 1))" "$game" --data-dir "$data" --scene "$scene" \
-                   --no-vsync --frames "$frames" 2>&1 | grep 'frame time' || true)
+        script="$data/none.play"
+        [ "$scene" = TrafficGamePlayMain ] && script="$data/skip.play"
+        line=$(DISPLAY=$display taskset -c "0-$((cores - 1))" "$game" --data-dir "$data/store" --scene "$scene" \
+                   --script "$script" --no-vsync --frames "$frames" 2>&1 | grep 'frame time' || true)
         if [[ $line =~ median\ ([0-9.]+)\ ms\ \(([0-9.]+)\ fps\),\ 99th\ percentile\ ([0-9.]+)\ ms ]]; then
             printf '%-20s %6s %12s %8s %12s\n' "$scene" "$cores" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}"
         else
