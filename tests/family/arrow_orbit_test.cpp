@@ -199,3 +199,16 @@ TEST_F(OrbitRig, TheCameraIsPulledInWhenAWallStandsBehindTheFather) {
     // Still on the father's side of the wall.
     EXPECT_GT(glm::dot(camT.position() - wall.transform().position(), father.forward()), 0);
 }
+
+TEST_F(OrbitRig, LockCursorLocksAfterEachReleaseAndFreesWhenTheRigGoes) {
+    cam->Mobile = false;
+    EXPECT_FALSE(r.input->cursorLocked()) << "off in the scene";
+    cam->m_LockCursor = true;
+    r.input->injectMouseButton(true, {900, 600});
+    r.frames(1);
+    r.input->injectMouseButton(false, {900, 600});
+    r.frames(1);
+    EXPECT_TRUE(r.input->cursorLocked());
+    r.obj("CameraRig").setActive(false);
+    EXPECT_FALSE(r.input->cursorLocked());
+}

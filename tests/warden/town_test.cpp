@@ -75,6 +75,12 @@ TEST(WardenTown, TheHudsControlsNeverOverlap) {
                 ASSERT_TRUE(r) << full;
                 rects.emplace_back(p, *r);
             }
+            // The standard advert banner that stays at the top centre through the level (checked
+            // on the landscape screens; on a tall one the HUD's top row is narrower than it).
+            if (screen.x >= screen.y) {
+                const ds::Vec2 banner = glm::min(ds::Vec2(320, 50) * (screen.y / 720.f), screen);
+                rects.emplace_back("the top banner", ds::Rect{{(screen.x - banner.x) / 2, 0}, banner});
+            }
             for (std::size_t i = 0; i < rects.size(); ++i) {
                 const ds::Rect& a = rects[i].second;
                 EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max().x <= screen.x + 0.5f && a.max().y <= screen.y + 0.5f)
