@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
                     while (!gStop && window->frame()) {}
                 }
             }
+            rememberWindow();  // also after Ctrl+C or the end of --frames, not only the close button
             if (!opt.screenshot.empty()) {
                 if (std::string e = window->screenshot(opt.screenshot); !e.empty()) {
                     ds::log::error("--screenshot: {}", e);
