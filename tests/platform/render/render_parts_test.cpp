@@ -252,3 +252,11 @@ TEST_F(RenderText, ALongTextShrinksToFitItsBoxButNotBelowTheFloor) {
     EXPECT_EQ(font_->fitSize(longText, {{0, 0}, {40, 8}}, 24, 12), 12);
     EXPECT_EQ(font_->fitSize(longText, {{0, 0}, {0, 0}}, 24, 12), 24);
 }
+
+// A word that fits keeps its size even when its first glyph's ink starts left of the pen, as a
+// "J" does: the German "Ja" on a 190 px button is drawn as large as the "Nein" beside it.
+TEST_F(RenderText, AGlyphsLeftBearingIsNotTakenForOverflow) {
+    const Rect button{{0, 0}, {178, 56}};
+    for (const char* word : {"Ja", "Jj", "jeden", "Yes", "Nein"}) EXPECT_EQ(font_->fitSize(word, button, 28, 12), 28) << word;
+    EXPECT_LT(font_->fitSize("Jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj", button, 28, 12), 28) << "a long one still shrinks";
+}

@@ -254,8 +254,11 @@ std::vector<GlyphQuad> FontAtlas::layout(std::string_view utf8, const Rect& rect
 
 bool FontAtlas::fits(std::string_view utf8, const Rect& rect, float pixelSize) const {
     constexpr float kSlack = 1;
+    // A glyph's ink may start a little left of its pen (the bearing of a "J" or a "j"): that is
+    // how the font sets it, not the text running out of its box, so "Ja" keeps its size.
+    const float sideSlack = std::max(kSlack, pixelSize * 0.1f);
     for (const GlyphQuad& q : layout(utf8, rect, pixelSize, TextAlignment::UpperLeft))
-        if (q.p0.x < rect.min.x - kSlack || q.p0.y < rect.min.y - kSlack || q.p1.x > rect.max().x + kSlack ||
+        if (q.p0.x < rect.min.x - sideSlack || q.p0.y < rect.min.y - kSlack || q.p1.x > rect.max().x + sideSlack ||
             q.p1.y > rect.max().y + kSlack)
             return false;
     return true;
