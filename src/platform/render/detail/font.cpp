@@ -21,9 +21,10 @@ struct RangeSpec {
 };
 // ASCII, Latin-1, Latin Extended-A and -B, Cyrillic, general punctuation (quotes, dashes, the
 // ellipsis), and the euro, lira and rouble signs.
-constexpr std::array<RangeSpec, 9> kRanges = {{
+constexpr std::array<RangeSpec, 10> kRanges = {{
     {0x20, 0x5F}, {0xA0, 0x60}, {0x100, 0x80}, {0x180, 0xD0}, {0x400, 0x100},
     {0x2010, 0x18}, {0x20AC, 1}, {0x20BA, 1}, {0x20BD, 1},
+    {0x2190, 4},  // the arrows of the arrow keys' hints
 }};
 
 }  // namespace
