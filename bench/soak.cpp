@@ -140,6 +140,9 @@ int playOnce(const fs::path& assets, const fs::path& script, const fs::path& dat
         if (!files.registerBuildList(world).empty() || files.buildList().empty()) return 2;
         world.loadSceneNow(files.buildList().front().name);
         SoakHost host(*store, input, frameUs);
+        // Each play counts its adverts, views and addresses from its own start, as a fresh
+        // process of the game would (the facade's record is the process's).
+        host.mark();
         status = ds::runScriptFile(world, host, script);
     }
     store->flush();

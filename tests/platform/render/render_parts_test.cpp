@@ -2,6 +2,8 @@
 // the components' checks, and the fixture prefabs and town.
 #include <gtest/gtest.h>
 
+#include "platform/input/input.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -106,6 +108,18 @@ TEST_F(RenderText, TheAtlasHoldsEveryScriptTheTranslationsUse) {
     for (std::uint32_t cp : {0x41u, 0x7Au, 0xE9u, 0xDFu, 0x11Fu, 0x131u, 0x15Fu, 0x1C4u, 0x219u, 0x416u, 0x451u, 0x2014u, 0x201Eu, 0x20ACu})
         EXPECT_TRUE(font_->hasGlyph(cp)) << std::hex << cp;
     EXPECT_FALSE(font_->hasGlyph(0x4E2D));  // CJK is not baked
+    // Every key hint can be drawn: the arrow keys' arrows too, not a placeholder.
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        const std::string label = keyLabel(static_cast<Key>(k));
+        for (std::size_t i = 0; i < label.size();) {
+            const auto c = static_cast<unsigned char>(label[i]);
+            const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+            for (std::size_t j = 1; j < len && i + j < label.size(); ++j) cp = (cp << 6) | (static_cast<unsigned char>(label[i + j]) & 0x3Fu);
+            EXPECT_TRUE(font_->hasGlyph(cp)) << "the hint of " << keyName(static_cast<Key>(k)) << ": U+" << std::hex << cp;
+            i += len;
+        }
+    }
     // Something was drawn into the atlas, and not everything.
     const auto& px = font_->pixels();
     const auto inked = std::count_if(px.begin(), px.end(), [](std::uint8_t v) { return v > 128; });
@@ -251,4 +265,12 @@ TEST_F(RenderText, ALongTextShrinksToFitItsBoxButNotBelowTheFloor) {
     // A box that nothing fits: the floor, never zero; an empty box leaves the size alone.
     EXPECT_EQ(font_->fitSize(longText, {{0, 0}, {40, 8}}, 24, 12), 12);
     EXPECT_EQ(font_->fitSize(longText, {{0, 0}, {0, 0}}, 24, 12), 24);
+}
+
+// A word that fits keeps its size even when its first glyph's ink starts left of the pen, as a
+// "J" does: the German "Ja" on a 190 px button is drawn as large as the "Nein" beside it.
+TEST_F(RenderText, AGlyphsLeftBearingIsNotTakenForOverflow) {
+    const Rect button{{0, 0}, {178, 56}};
+    for (const char* word : {"Ja", "Jj", "jeden", "Yes", "Nein"}) EXPECT_EQ(font_->fitSize(word, button, 28, 12), 28) << word;
+    EXPECT_LT(font_->fitSize("Jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj", button, 28, 12), 28) << "a long one still shrinks";
 }

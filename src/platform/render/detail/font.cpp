@@ -21,9 +21,10 @@ struct RangeSpec {
 };
 // ASCII, Latin-1, Latin Extended-A and -B, Cyrillic, general punctuation (quotes, dashes, the
 // ellipsis), and the euro, lira and rouble signs.
-constexpr std::array<RangeSpec, 9> kRanges = {{
+constexpr std::array<RangeSpec, 10> kRanges = {{
     {0x20, 0x5F}, {0xA0, 0x60}, {0x100, 0x80}, {0x180, 0xD0}, {0x400, 0x100},
     {0x2010, 0x18}, {0x20AC, 1}, {0x20BA, 1}, {0x20BD, 1},
+    {0x2190, 4},  // the arrows of the arrow keys' hints
 }};
 
 }  // namespace
@@ -254,8 +255,11 @@ std::vector<GlyphQuad> FontAtlas::layout(std::string_view utf8, const Rect& rect
 
 bool FontAtlas::fits(std::string_view utf8, const Rect& rect, float pixelSize) const {
     constexpr float kSlack = 1;
+    // A glyph's ink may start a little left of its pen (the bearing of a "J" or a "j"): that is
+    // how the font sets it, not the text running out of its box, so "Ja" keeps its size.
+    const float sideSlack = std::max(kSlack, pixelSize * 0.1f);
     for (const GlyphQuad& q : layout(utf8, rect, pixelSize, TextAlignment::UpperLeft))
-        if (q.p0.x < rect.min.x - kSlack || q.p0.y < rect.min.y - kSlack || q.p1.x > rect.max().x + kSlack ||
+        if (q.p0.x < rect.min.x - sideSlack || q.p0.y < rect.min.y - kSlack || q.p1.x > rect.max().x + sideSlack ||
             q.p1.y > rect.max().y + kSlack)
             return false;
     return true;
