@@ -1140,6 +1140,7 @@ std::unique_ptr<Renderer> Renderer::create(bool gles, const RendererOptions& opt
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     impl->samples = options.msaaSamples < 0 ? (softwareRenderer() ? 0 : 4) : options.msaaSamples;
     impl->samples = std::clamp(impl->samples, 0, static_cast<int>(maxSamples));
+    if (impl->options.shadowMapSize == 0) impl->options.shadowMapSize = softwareRenderer() ? 1024 : 2048;
     if (impl->options.shadowMapSize < 256 || impl->options.shadowMapSize > 8192) impl->options.shadowMapSize = 2048;
     if (auto e = impl->init(); !e.empty()) {
         if (error) *error = "render: " + e;

@@ -28,7 +28,9 @@ struct RendererOptions {
     // Multisampling of the drawn frame: -1 picks 4 samples on a GPU and none on a software
     // rasteriser (there it costs more than half the frame rate).
     int msaaSamples = -1;
-    int shadowMapSize = 2048;
+    // Texels along the shadow map's side: 0 picks 2048 on a GPU and 1024 on a software rasteriser,
+    // where clearing and filling a 2048 map took about 8 ms of a 19 ms frame on four cores.
+    int shadowMapSize = 0;
     std::string fontPath;  // empty: DejaVu Sans
 };
 
