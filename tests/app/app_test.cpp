@@ -272,13 +272,14 @@ TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
         bool pressHeard;  // the skip button's click, after the music was stopped
     };
     const Case cases[] = {
-        {"a level start and a press", "store set Volume_ 1\nload TrafficGamePlayMain\nframes 1\ncall Music Stop\nframes 30\n"
+        {"a level start and a press", "store set Volume_ 1\nstore set TCurentLevel 1\nload TrafficGamePlayMain\nframes 1\ncall Music Stop\nframes 30\n"
                                       "press CutsceneCanvas/Skip\nframes 30\n", true, true},
-        {"no press", "store set Volume_ 1\nload TrafficGamePlayMain\nframes 1\ncall Music Stop\nframes 60\n", true, false},
-        {"the sound switch off", "store set Volume_ 0\nload TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nframes 30\n",
+        {"no press", "store set Volume_ 1\nstore set TCurentLevel 1\nload TrafficGamePlayMain\nframes 1\ncall Music Stop\nframes 60\n", true, false},
+        {"the sound switch off", "store set Volume_ 0\nstore set TCurentLevel 1\nload TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nframes 30\n",
          false, false},
     };
-    // Each run starts in the silent demo scene, so the first sound is the level's.
+    // Each run starts in the silent demo scene, so the first sound is the level's. Level 1: the first
+    // level's opening has the alarm clock ringing, which would sound after the music is stopped.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(raw);
