@@ -9,6 +9,7 @@
 
 #include "headless_host.hpp"
 #include "options.hpp"
+#include "platform/game_systems.hpp"
 #include "platform/automation/script_driver.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
@@ -135,17 +136,11 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         ds::World world;
-        auto& input = world.addSystem(std::make_unique<ds::Input>());
-        world.addSystem(std::make_unique<ds::EventSystem>(world));  // after Input: presses see this frame's events
-        world.addSystem(std::make_unique<ds::PhysicsWorld>());        // before scenes are built
-        world.addSystem(std::make_unique<ds::NavMeshSystem>());       // after physics
-        world.addSystem(std::make_unique<ds::StoreSystem>(*store));
         // The window build plays through the sound device (silent, with one line, where none opens).
-        world.addSystem(std::make_unique<ds::AudioSystem>(
-            ds::AudioSystem::Options{windowed ? ds::AudioSystem::Backend::Device : ds::AudioSystem::Backend::Silent, {}}));
-        world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
-        world.addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dataDir}));
-        auto& ads = world.addSystem(std::make_unique<ds::AdServices>());
+        auto systems = ds::addGameSystems(world, *store, dataDir,
+                                          windowed ? ds::AudioSystem::Backend::Device : ds::AudioSystem::Backend::Silent);
+        auto& input = systems.input;
+        auto& ads = systems.ads;
         if (!opt.adFill.empty()) {
             if (std::string e = ads.applyFillOption(opt.adFill); !e.empty()) {
                 ds::log::error("--ads: {}", e);
@@ -153,7 +148,6 @@ int main(int argc, char** argv) {
             }
         }
         if (opt.offline) ds::Reachability::setOverride(false);
-        world.addSystem(std::make_unique<ds::NavIndicatorService>());
 
         auto listErrors = files.registerBuildList(world);
         for (const auto& e : listErrors) ds::log::error("{}", e.text());

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "headless_host.hpp"
+#include "platform/game_systems.hpp"
 #include "platform/anim/cutscene.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/automation/script_driver.hpp"
@@ -125,16 +126,7 @@ int playOnce(const fs::path& assets, const fs::path& script, const fs::path& dat
     int status = 0;
     {
         ds::World world;
-        auto& input = world.addSystem(std::make_unique<ds::Input>());
-        world.addSystem(std::make_unique<ds::EventSystem>(world));
-        world.addSystem(std::make_unique<ds::PhysicsWorld>());
-        world.addSystem(std::make_unique<ds::NavMeshSystem>());
-        world.addSystem(std::make_unique<ds::StoreSystem>(*store));
-        world.addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
-        world.addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
-        world.addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dataDir}));
-        world.addSystem(std::make_unique<ds::AdServices>());
-        world.addSystem(std::make_unique<ds::NavIndicatorService>());
+        auto& input = ds::addGameSystems(world, *store, dataDir).input;
         world.addSystem(std::make_unique<SceneCounter>(counts));
         ds::SceneFiles files(assets);
         if (!files.registerBuildList(world).empty() || files.buildList().empty()) return 2;

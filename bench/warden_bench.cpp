@@ -26,6 +26,7 @@
 #include "platform/services/asset_paths.hpp"
 #include "platform/services/localization.hpp"
 #include "platform/services/nav_indicators.hpp"
+#include "platform/game_systems.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/event_system.hpp"
@@ -71,16 +72,7 @@ Data& data() {
 // A world with the systems the app adds, in the app's order.
 std::unique_ptr<World> makeWorld(SettingsStore& store, const fs::path& dataDir) {
     auto w = std::make_unique<World>();
-    w->addSystem(std::make_unique<Input>());
-    w->addSystem(std::make_unique<EventSystem>(*w));
-    w->addSystem(std::make_unique<PhysicsWorld>());
-    w->addSystem(std::make_unique<NavMeshSystem>());
-    w->addSystem(std::make_unique<StoreSystem>(store));
-    w->addSystem(std::make_unique<AudioSystem>(AudioSystem::Options{AudioSystem::Backend::Silent, {}}));
-    w->addSystem(std::make_unique<Localization>(Localization::Options{{}, &store}));
-    w->addSystem(std::make_unique<Analytics>(Analytics::Options{dataDir}));
-    w->addSystem(std::make_unique<AdServices>());
-    w->addSystem(std::make_unique<NavIndicatorService>());
+    addGameSystems(*w, store, dataDir);
     return w;
 }
 

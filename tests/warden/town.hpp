@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/game_systems.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/nav/nav_mesh.hpp"
@@ -33,17 +34,8 @@ public:
         store->setInt("TCurentLevel", level);
         store->setInt("TUnlockedLevel", level);
         world = std::make_unique<ds::World>();
-        world->addSystem(std::make_unique<ds::Input>());
-        world->addSystem(std::make_unique<ds::EventSystem>(*world));
-        world->addSystem(std::make_unique<ds::PhysicsWorld>());
-        world->addSystem(std::make_unique<ds::NavMeshSystem>());
-        world->addSystem(std::make_unique<ds::StoreSystem>(*store));
-        world->addSystem(std::make_unique<ds::AudioSystem>(ds::AudioSystem::Options{ds::AudioSystem::Backend::Silent, {}}));
-        auto& loc = world->addSystem(std::make_unique<ds::Localization>(ds::Localization::Options{{}, store.get()}));
+        auto& loc = ds::addGameSystems(*world, *store, dir_).localization;
         if (language != "en") loc.setLanguage(language);
-        world->addSystem(std::make_unique<ds::Analytics>(ds::Analytics::Options{dir_}));
-        world->addSystem(std::make_unique<ds::AdServices>());
-        world->addSystem(std::make_unique<ds::NavIndicatorService>());
         files = std::make_unique<ds::SceneFiles>(fs::path(DS_SOURCE_DIR) / "assets");
         ds::setCutsceneRoot(files->assetsDir());
         for (auto& e : files->registerBuildList(*world)) ADD_FAILURE() << e.text();
