@@ -1,0 +1,56 @@
+# Shared by the real-input tests (sourced): a virtual X server of their own, the real window build,
+# key events from xdotool, and the game's own store reader to tell whether the level was won.
+# A test sets GAME, SCENE (the scene to start), READY (a log line meaning the level has started),
+# UNLOCK_KEY (the store key that reaches 1 on a win), WHAT (for messages), defines moves() (the
+# player's keys), and calls play_three_times. Skips (77) where Xvfb or xdotool is missing.
+for tool in Xvfb xdotool; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x720x24 3> "$work/display" 2> /dev/null &
+xvfb=$!
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
+    kill "$xvfb" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+tap() { xdotool key "$1"; sleep "${2:-0.6}"; }
+
+play() {
+    rm -rf "$work/data"
+    # No adverts, so nothing covers the level; the window build paced at 60 fps as a player has it.
+    SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$work/data" --scene "$SCENE" --ads all=empty > "$work/log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do grep -q "$READY" "$work/log" && break; sleep 0.1; done
+    sleep 0.5
+    xdotool mousemove --sync 640 300  # the keyboard follows the pointer where no window manager runs
+    moves
+    kill -TERM "$pid"; wait "$pid"; pid=
+    # The game's own store reader says whether the next level opened.
+    printf 'expect store %s 1\n' "$UNLOCK_KEY" > "$work/check.play"
+    if "$GAME" --headless --data-dir "$work/data" --script "$work/check.play" > "$work/check" 2>&1; then
+        echo "won $WHAT with real keys"
+        return 0
+    fi
+    grep "expect store" "$work/check"
+    return 1
+}
+
+# Real time on a shared machine: a stall can spoil the timing, so a lost run is played again from
+# fresh settings, up to three times; what must never happen is a win that is not seen.
+play_three_times() {
+    for attempt in 1 2 3; do
+        if play; then exit 0; fi
+        echo "attempt $attempt: not won"
+    done
+    echo "$WHAT was not won; the game said:"
+    grep -v "screen view" "$work/log" | tail -20
+    exit 1
+}
