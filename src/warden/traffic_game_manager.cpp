@@ -62,7 +62,7 @@ void TrafficGameManager::start() {
         for (const auto& p : {PausePanel, GameWinPanel, GameFailedPanel, ExtraTimePanel, TaskCompeletPanel, CustomizationPanel})
             if (p && p->activeInScene()) return false;
         return world().timeScale() >= 0.5f;
-    });
+    }, [this] { pauseWithoutAdvert(); });
     for (const char* k : {"ShirtsOwned0", "ShirtsOwned1", "PentsOwned0", "PentsOwned1", "TieOwned0", "ShoesOwned0"})
         setInt(k, 1);
     o = 0;
@@ -341,10 +341,14 @@ ds::Routine TrafficGameManager::Loading(std::string levelName) {
 }
 
 void TrafficGameManager::Pause() {
+    pauseWithoutAdvert();
+    AddsCalling::Show_Ads();
+}
+
+void TrafficGameManager::pauseWithoutAdvert() {
     PausePanel->setActive(true);
     ds::AudioListener::setVolume(0);
     world().setTimeScale(0.001f);
-    AddsCalling::Show_Ads();
 }
 
 void TrafficGameManager::Resume() {

@@ -195,6 +195,8 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Object* markerOrigin() const;
 
 private:
+    // The pause for a focus loss: the pause button's, without its advert.
+    void pauseWithoutAdvert();
     class CarConditioner& cashCounter();
     void leaveLevel();
     ds::Routine Loading(std::string levelName);
