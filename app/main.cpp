@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         auto focusLost = [&] {
             rememberWindow();
             store->flush();
-            ds::GameplayPause::request();
+            ds::GameplayPause::request(ds::GameplayPause::Cause::FocusLost);
         };
         if (window) {
             ds::DisplaySettings::setApplier([&, cli = opt.noVsync || opt.fpsCap >= 0](const ds::DisplayPrefs& p) {
