@@ -116,7 +116,7 @@ std::vector<Control*> EventSystem::shownControls() const {
     // This runs each frame: the draw order and the raycast targets' rectangles are taken once, so
     // each control's test is a walk over rectangles, not over the whole UI's components.
     std::vector<Control*> out;
-    const std::vector<Object*> order = uiDrawOrder(world_);
+    const std::vector<Object*>& order = uiDrawOrder(world_);
     std::vector<std::pair<Object*, Rect>> targets;
     for (Object* o : order)
         if (const RectTransform* rt = raycastRect(*o))
@@ -188,16 +188,18 @@ void EventSystem::moveFocus(Vec2 dir) {
     if (best) focused_ = Handle<Control>(best);
 }
 
-void EventSystem::keysAndPad(Input& in) {
-    // An advert card over the game takes the keys as it takes presses: the back key closes it
-    // once its countdown is over, as its close mark does.
-    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) {
-        if (in.backReleased()) {
-            in.takeBack();
-            ads->pressClose();
-        }
-        return;
+void EventSystem::whileSuspended(World&, float) {
+    Input* in = world_.system<Input>();
+    auto* ads = world_.system<AdServices>();
+    if (in && ads && ads->card() && in->backReleased()) {
+        in->takeBack();
+        ads->pressClose();
     }
+}
+
+void EventSystem::keysAndPad(Input& in) {
+    // The frame a card goes up in, it already takes the keys (the frames after are suspended).
+    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) return;
     // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction.
     if (Control* f = focused_.get(); f && !f->acceptsPointer()) focused_ = {};
     if (in.keyDown(Key::Tab)) {
@@ -224,7 +226,12 @@ void EventSystem::keysAndPad(Input& in) {
 
     // Bound keys and pad buttons. A key tapped within one frame is pressed, then released (a
     // click); one let go and pressed again within a frame ends its press before the next.
-    const std::vector<Control*> shown = shownControls();
+    // The shown controls are taken once, before any of the frame's releases, and only in a frame
+    // where some key or button went down.
+    bool anyDown = false;
+    for (int k = 0; k < static_cast<int>(Key::Count) && !anyDown; ++k) anyDown = in.keyDown(static_cast<Key>(k));
+    for (int b = 0; b < static_cast<int>(PadButton::Count) && !anyDown; ++b) anyDown = in.padDown(static_cast<PadButton>(b));
+    const std::vector<Control*> shown = anyDown ? shownControls() : std::vector<Control*>{};
     const bool focusTookA = focused_.get() && in.padDown(PadButton::A);
     const bool focusTookEnter = focused_.get() && in.keyDown(Key::Return);
     auto pressTopMost = [&](int pointer, auto matches) {
