@@ -191,8 +191,10 @@ void TrafficGameManager::update() {
     // Seconds left never go below 0: the clock still runs, very slowly, under the fail panel, and
     // would show "0:-1" there and eat into the extra time.
     if (!GameWinPanel->activeSelf() && TimeCounter) Timer = std::max(0.f, Timer - ds::Time::deltaTime());
-    const int minutes = static_cast<int>(Timer) / 60;
-    const int seconds = static_cast<int>(std::round(std::fmod(Timer, 60.f)));
+    // Rounded once, then split: rounding the seconds after taking the minutes showed "0:60".
+    const int shown = static_cast<int>(std::round(Timer));
+    const int minutes = shown / 60;
+    const int seconds = shown % 60;
     if (Timer <= 0 && Gameover) {
         timertxt->setText("0:0");
         Timer = 0;
@@ -257,6 +259,9 @@ void TrafficGameManager::LevelCompletefunction() {
         return;
     }
     rewardPaid_ = true;
+    // Read by the real-input tests: how much of the level's clock the player needed.
+    const float given = currentLevel >= 0 && currentLevel < static_cast<int>(times.size()) ? times[static_cast<std::size_t>(currentLevel)] + extraGiven_ : 0.f;
+    ds::log::info("level {} won: {:.0f} s of the clock used, {:.0f} s left", currentLevel, given - Timer, Timer);
     if (!ds::Prefs::hasKey(keys::Cash)) {
         setInt(keys::Cash, 300);
         Cash->setText(cashText(300));
@@ -388,6 +393,7 @@ void TrafficGameManager::ExtraTimeFunction() {
 void TrafficGameManager::ExtraTimeYes() {
     ExtraTimePanel->setActive(false);
     Timer += 30;
+    extraGiven_ += 30;
     world().setTimeScale(1);
     ds::AudioListener::setVolume(1);
     Gameover = true;
