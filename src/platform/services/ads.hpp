@@ -199,6 +199,8 @@ public:
     // "primary=empty,video=ready" or "all=empty" (the app's command-line option). Empty on
     // success; on an error nothing is changed.
     std::string applyFillOption(std::string_view option);
+    // The same error applyFillOption would give, without changing anything (empty when good).
+    static std::string checkFillOption(std::string_view option);
     // Reads {"fill": {...}}; a bad file or entry is logged (naming the file) and the rest kept.
     bool loadFillFile(const std::filesystem::path& file);
 
