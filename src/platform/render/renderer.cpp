@@ -962,6 +962,7 @@ struct Renderer::Impl {
     void canvases(World& world, const UiLayers& layers, std::size_t from, std::size_t to, Vec2 screen) {
         const auto* events = world.system<EventSystem>();
         const Control* focus = events ? events->focused() : nullptr;
+        if (focus && !layers.reachable(focus->object())) focus = nullptr;  // no ring behind a modal
         const auto* input = world.system<Input>();
         const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
         const bool extras = focus || device != InputDevice::Pointer;
@@ -1113,7 +1114,7 @@ struct Renderer::Impl {
         uiBatches.clear();
         // Markers point into the world, so the HUD and its panels draw over them.
         markers(world, viewport);
-        const UiLayers layers = uiLayers(world);
+        const UiLayers& layers = uiLayers(world);
         canvases(world, layers, 0, layers.modalsFrom, viewport);
         banners(world, viewport);
         canvases(world, layers, layers.modalsFrom, layers.order.size(), viewport);

@@ -119,7 +119,7 @@ std::vector<Control*> EventSystem::shownControls() const {
     // each control's test is a walk over rectangles, not over the whole UI's components.
     // While a modal panel shows, only its own controls count.
     std::vector<Control*> out;
-    const UiLayers layers = uiLayers(world_);
+    const UiLayers& layers = uiLayers(world_);
     const std::vector<Object*>& order = layers.order;
     std::vector<std::pair<Object*, Rect>> targets;
     for (Object* o : order)
@@ -205,10 +205,15 @@ void EventSystem::keysAndPad(Input& in) {
     // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction. A
     // focus on a control that went out of reach (hidden, covered, behind a modal that opened) is
     // dropped, so Enter never presses what the player cannot see.
-    const std::vector<Control*> shownNow = shownControls();
-    if (Control* f = focused_.get(); f && std::find(shownNow.begin(), shownNow.end(), f) == shownNow.end()) focused_ = {};
+    // The shown controls are taken once, before any of the frame's presses and releases, and only
+    // in a frame where some key or button went down.
+    bool anyDown = false;
+    for (int k = 0; k < static_cast<int>(Key::Count) && !anyDown; ++k) anyDown = in.keyDown(static_cast<Key>(k));
+    for (int b = 0; b < static_cast<int>(PadButton::Count) && !anyDown; ++b) anyDown = in.padDown(static_cast<PadButton>(b));
+    const std::vector<Control*> shown = anyDown ? shownControls() : std::vector<Control*>{};
+    if (Control* f = focused_.get(); f && (!f->acceptsPointer() || (anyDown && std::find(shown.begin(), shown.end(), f) == shown.end())))
+        focused_ = {};
     if (in.keyDown(Key::Tab)) {
-        const std::vector<Control*>& shown = shownNow;
         if (!shown.empty()) {
             auto it = std::find(shown.begin(), shown.end(), focused_.get());
             focused_ = Handle<Control>(it == shown.end() || it + 1 == shown.end() ? shown.front() : *(it + 1));
@@ -231,10 +236,10 @@ void EventSystem::keysAndPad(Input& in) {
 
     // Bound keys and pad buttons. A key tapped within one frame is pressed, then released (a
     // click); one let go and pressed again within a frame ends its press before the next.
-    const std::vector<Control*> shown = shownControls();
     // The top modal's back control takes the back key like a control bound to Escape.
-    const UiLayers layers = uiLayers(world_);
-    const Control* modalBack = layers.top ? layers.top->backControl() : nullptr;
+    const Control* modalBack = nullptr;
+    if (anyDown)
+        if (const UiLayers& layers = uiLayers(world_); layers.top) modalBack = layers.top->backControl();
     const bool focusTookA = focused_.get() && in.padDown(PadButton::A);
     const bool focusTookEnter = focused_.get() && in.keyDown(Key::Return);
     auto pressTopMost = [&](int pointer, auto matches) {

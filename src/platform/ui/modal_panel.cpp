@@ -1,6 +1,7 @@
 #include "platform/ui/modal_panel.hpp"
 
 #include "platform/ui/button.hpp"
+#include "platform/core/world.hpp"
 #include "platform/ui/canvas.hpp"
 
 namespace ds {
@@ -36,9 +37,22 @@ Control* ModalPanel::backControl() const {
 
 bool UiLayers::reachable(const Object& o) const { return !top || under(o, top->object()); }
 
-UiLayers uiLayers(World& w) {
-    UiLayers out;
-    std::vector<Object*> order = uiDrawOrder(w);
+namespace {
+struct LayersCache : WorldCache {
+    std::uint64_t stamp = ~0ull;
+    std::vector<Object*> source;  // the draw order these layers were made from
+    UiLayers layers;
+};
+}  // namespace
+
+const UiLayers& uiLayers(World& w) {
+    const std::vector<Object*>& order = uiDrawOrder(w);
+    auto& cache = w.cache<LayersCache>();
+    if (cache.stamp == w.treeStamp() && cache.source == order) return cache.layers;
+    cache.stamp = w.treeStamp();
+    cache.source = order;
+    UiLayers& out = cache.layers;
+    out = {};
     std::vector<Object*> modal;
     out.order.reserve(order.size());
     // A modal's subtree is a run of the depth-first order: from the modal to the first object

@@ -33,7 +33,8 @@ class ModalPanel : public Behaviour {
 
 // The draw order of the on-screen layer with the rule applied: uiDrawOrder with every shown
 // modal panel's subtree moved after everything else (in their own order). Hit tests walk it
-// backwards, so what is drawn on top takes the press.
+// backwards, so what is drawn on top takes the press. Kept per world like uiDrawOrder; do not
+// hold it across code that may change the tree.
 struct UiLayers {
     std::vector<Object*> order;
     std::size_t modalsFrom = 0;  // order[modalsFrom..] belong to modal panels
@@ -41,6 +42,6 @@ struct UiLayers {
     // True when o is the top modal's object or lies under it (true for any o when none shows).
     bool reachable(const Object& o) const;
 };
-UiLayers uiLayers(World& w);
+const UiLayers& uiLayers(World& w);
 
 }  // namespace ds

@@ -349,7 +349,6 @@ TEST(ModalPanels, HoldTheFocusKeysPadAndPointers) {
         ModalUi u(true);
         u.es.setFocus(&u.freeCash);
         u.open();
-        EXPECT_EQ(u.es.focused(), nullptr);
         c.act(u);
         EXPECT_EQ(u.of(0).clicks, c.freeCash);
         EXPECT_EQ(u.of(1).clicks, c.skip);
