@@ -354,9 +354,8 @@ TEST(ModalPanels, HoldTheFocusKeysPadAndPointers) {
         EXPECT_EQ(u.of(1).clicks, c.skip);
         EXPECT_EQ(u.of(2).clicks, c.ok);
         EXPECT_EQ(u.of(3).clicks, c.other);
-        if (Control* f = u.es.focused()) {
-            EXPECT_TRUE(f == u.ok || f == u.other);
-        }
+        u.key(Key::Tab);  // the ring moves on inside the card
+        EXPECT_TRUE(u.es.focused() == u.ok || u.es.focused() == u.other);
     }
     // Closed again, the HUD is reachable as before.
     ModalUi u(true);
