@@ -18,6 +18,7 @@
 #include "state/keys.hpp"
 #include "state/loading_screen.hpp"
 #include "warden/car_conditioner.hpp"
+#include "warden/conditioner.hpp"
 #include "warden/cutscene.hpp"
 #include "warden/timeline_controller.hpp"
 
@@ -399,6 +400,8 @@ void TrafficGameManager::ExtraTimeYes() {
     Gameover = true;
     failed_ = false;
     TimeCounter = true;  // a losing cutscene may have stopped the clock
+    // Failed by walking into the river: the extra time goes on from the bank, not in the water.
+    if (Conditioner* c = Pl_Conditioner.get()) c->backToDryLand();
 }
 
 void TrafficGameManager::ExtraTimeNo() {

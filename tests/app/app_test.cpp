@@ -375,7 +375,7 @@ TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
 }
 
 TEST_F(AppTest, DisplaySettingsAreKeptAcrossARestart) {
-    const std::string open = "load TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nwait 1.2\npress Canvas/Hud/Pause\nframes 2\n"
+    const std::string open = "load TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nwait 1.2\npress Canvas/Hud/Pause\nframes 2\nwait 5\nadclose\n"
                              "press @TrafficGameManager.PausePanel/Box/Display\nframes 2\n";
     const std::string rows = "Panels/SettingsPanel/Box/";
     RunResult first = dayshift({"--headless", "--data-dir", data(), "--script",

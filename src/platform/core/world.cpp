@@ -650,6 +650,16 @@ void World::fixedSteps() {
 void World::runFrame(float unscaledDt) {
     World* saved = gCurrent;
     gCurrent = this;
+    if (std::any_of(systems_.begin(), systems_.end(), [](const auto& s) { return s->suspendsGame(); })) {
+        suspended_ = true;
+        for (auto& s : systems_) s->whileSuspended(*this, unscaledDt);
+        gCurrent = saved ? saved : this;
+        return;
+    }
+    if (suspended_) {
+        suspended_ = false;
+        for (auto& s : systems_) s->resumed(*this);
+    }
     inFrame_ = true;
     compactBehaviours();
     time_.unscaledDeltaTime = unscaledDt;

@@ -92,6 +92,12 @@ public:
     virtual void endOfFrame(World&) {}
     virtual void sceneEnding(World&, Scene&) {}
     virtual void sceneStarted(World&, Scene&) {}
+    // Something that takes the whole device (a full-screen advert) suspends the game as a device
+    // suspends an app: while any system says so, a frame runs only whileSuspended (no game frame,
+    // no game time, no input for the game), and resumed follows once it ends.
+    virtual bool suspendsGame() const { return false; }
+    virtual void whileSuspended(World&, float unscaledDt) { (void)unscaledDt; }
+    virtual void resumed(World&) {}
 };
 
 struct TimeState {
@@ -139,6 +145,8 @@ public:
     const TimeState& time() const { return time_; }
     void setTimeScale(float s);  // negative values are refused and logged
     bool inFrame() const { return inFrame_; }
+    // A system suspends the game (see System::suspendsGame); true from the first suspended frame.
+    bool suspended() const { return suspended_; }
     // The length of one fixed step (0.02 s by default); zero, negative or NaN is refused and logged.
     void setFixedDeltaTime(float seconds);
     float timeScale() const { return time_.timeScale; }
@@ -329,6 +337,7 @@ private:
     int holds_ = 0;
     bool inert_ = false;
     bool inFrame_ = false;
+    bool suspended_ = false;
     std::vector<Handle<Object>> heldObjects_;  // handles: a held object may be destroyed meanwhile
     std::vector<Handle<Component>> heldComponents_;
     World* previous_ = nullptr;

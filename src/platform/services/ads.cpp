@@ -389,6 +389,10 @@ void AdServices::input(World& w) {
     deliverEvents();
 }
 
+void AdServices::whileSuspended(World&, float unscaledDt) {
+    if (card_ && card_->countdown > 0) card_->countdown = std::max(0.f, card_->countdown - unscaledDt);
+}
+
 bool AdServices::pressClose() {
     if (!card_ || !card_->closable()) return false;
     closeCard();

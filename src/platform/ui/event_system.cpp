@@ -192,16 +192,18 @@ void EventSystem::moveFocus(Vec2 dir) {
     if (best) focused_ = Handle<Control>(best);
 }
 
-void EventSystem::keysAndPad(Input& in) {
-    // An advert card over the game takes the keys as it takes presses: the back key closes it
-    // once its countdown is over, as its close mark does.
-    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) {
-        if (in.backReleased()) {
-            in.takeBack();
-            ads->pressClose();
-        }
-        return;
+void EventSystem::whileSuspended(World&, float) {
+    Input* in = world_.system<Input>();
+    auto* ads = world_.system<AdServices>();
+    if (in && ads && ads->card() && in->backReleased()) {
+        in->takeBack();
+        ads->pressClose();
     }
+}
+
+void EventSystem::keysAndPad(Input& in) {
+    // The frame a card goes up in, it already takes the keys (the frames after are suspended).
+    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) return;
     // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction. A
     // focus on a control that went out of reach (hidden, covered, behind a modal that opened) is
     // dropped, so Enter never presses what the player cannot see.

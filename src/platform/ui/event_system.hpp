@@ -39,6 +39,9 @@ public:
     static EventSystem* current();
 
     void input(World& w) override;
+    // An advert card suspends the game: the back key closes it once its countdown is over, as
+    // its close mark does, and nothing else is pressed.
+    void whileSuspended(World& w, float unscaledDt) override;
     void sceneEnding(World& w, Scene& s) override;
 
     // The top-most raycast target at a screen position, or null.
