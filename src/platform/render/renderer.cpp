@@ -139,8 +139,8 @@ void main() {
     // Broad patches over many metres, so the metre-wide pattern does not read as tiles.
     if (vFlags.w >= 0.0) {
         vec3 w = uEye - vToEye;
-        float patch = 1.0 + 0.08 * sin(w.x * 0.43 + 1.7 * sin(w.z * 0.29)) * sin(w.z * 0.51 + 1.3 * sin(w.x * 0.23 + w.y * 0.4));
-        lin *= texture(uSurfaces, vec3(vUvFoot.xy, vFlags.w)).rgb * (1.9922 * patch);
+        float broad = 1.0 + 0.08 * sin(w.x * 0.43 + 1.7 * sin(w.z * 0.29)) * sin(w.z * 0.51 + 1.3 * sin(w.x * 0.23 + w.y * 0.4));
+        lin *= texture(uSurfaces, vec3(vUvFoot.xy, vFlags.w)).rgb * (1.9922 * broad);
     }
     vec3 color;
     if (vFlags.x < 0.5) {
