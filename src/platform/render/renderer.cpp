@@ -32,6 +32,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/modal_panel.hpp"
 #include "platform/ui/text.hpp"
 
 namespace ds {
@@ -1072,13 +1073,19 @@ struct Renderer::Impl {
         text(glyph, badge, 20 * s, TextAlignment::MiddleCenter, device == InputDevice::Gamepad ? Vec4(1, 1, 1, 1) : Vec4(0.08f, 0.08f, 0.1f, 1));
     }
 
-    void canvases(World& world) {
+    // Draws order[from, to) of the layered on-screen order; a modal panel's root first dims the
+    // screen under it.
+    void canvases(World& world, const UiLayers& layers, std::size_t from, std::size_t to, Vec2 screen) {
         const auto* events = world.system<EventSystem>();
         const Control* focus = events ? events->focused() : nullptr;
+        if (focus && !layers.reachable(focus->object())) focus = nullptr;  // no ring behind a modal
         const auto* input = world.system<Input>();
         const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
         const bool extras = focus || device != InputDevice::Pointer;
-        for (Object* o : uiDrawOrder(world)) {
+        for (std::size_t i = from; i < to; ++i) {
+            Object* o = layers.order[i];
+            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled() && m->dim > 0)
+                rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
             if (!(img && img->enabled()) && !(txt && txt->enabled())) continue;
@@ -1115,7 +1122,6 @@ struct Renderer::Impl {
             }
             if (extras) controlExtras(*o, *r, focus, device);
         }
-        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
     }
 
     // The screen rectangles of the HUD's visible controls and panels, which markers keep off.
@@ -1172,8 +1178,7 @@ struct Renderer::Impl {
         }
     }
 
-    void adverts(World& world, Vec2 screen) {
-        closeButton.reset();
+    void banners(World& world, Vec2 screen) {
         auto* ads = world.system<AdServices>();
         if (!ads) return;
         const float s = screen.y / 720.f;
@@ -1184,6 +1189,13 @@ struct Renderer::Impl {
             const std::string label = fmt::format("Ad  {}{}", adNetworkName(b.network), b.native ? " native" : "");
             text(label, r, std::min(22 * s, r.size.y * 0.5f), TextAlignment::MiddleCenter, Vec4(0.25f, 0.25f, 0.3f, 1));
         }
+    }
+
+    void advertCard(World& world, Vec2 screen) {
+        closeButton.reset();
+        auto* ads = world.system<AdServices>();
+        if (!ads) return;
+        const float s = screen.y / 720.f;
         const auto& card = ads->card();
         if (!card) return;
         rect({Vec2(0), screen}, Vec4(0, 0, 0, 0.72f));
@@ -1218,8 +1230,12 @@ struct Renderer::Impl {
         uiBatches.clear();
         // Markers point into the world, so the HUD and its panels draw over them.
         markers(world, viewport);
-        canvases(world);
-        adverts(world, viewport);
+        const UiLayers& layers = uiLayers(world);
+        canvases(world, layers, 0, layers.modalsFrom, viewport);
+        banners(world, viewport);
+        canvases(world, layers, layers.modalsFrom, layers.order.size(), viewport);
+        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
+        advertCard(world, viewport);
         if (uiVerts.empty()) return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
