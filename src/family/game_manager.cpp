@@ -2,6 +2,7 @@
 
 #include "platform/ui/gameplay_pause.hpp"
 
+#include <algorithm>
 #include <random>
 
 #include "ads/adds_calling.hpp"
@@ -124,6 +125,8 @@ ds::Routine GameManager::Timer() {
         // on under the loading wait must not reach a time-out.
         if (levelWon || leaving_) co_return;
         --remaining;
+        ++clockUsed_;
+        secondsLeft_ = std::max(remaining, 0);
         if (remaining <= 14) {
             moretime->setActive(true);
             timerText->color = ds::Color{1, 0, 0, 1};
@@ -169,6 +172,7 @@ void GameManager::LevelCompletefunction() {
     setInt(keys::Points, getInt(keys::Points) + 200);
     if (getInt(keys::CurentLevel) == getInt(keys::UnlockedLevel)) setInt(keys::UnlockedLevel, getInt(keys::UnlockedLevel) + 1);
     ds::log::info("Unlocked Level : {}", getInt(keys::UnlockedLevel));
+    ds::log::info("Family level {} won: {} s of the clock used, {} s left", currentLevel, clockUsed_, secondsLeft_);
     LevelCompleteStuff();
 }
 

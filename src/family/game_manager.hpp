@@ -127,6 +127,8 @@ private:
     // The pause for a focus loss: the pause button's, without its advert.
     void pauseWithoutAdvert();
     bool leaving_ = false;  // the loading panel is up: a scene change is on its way
+    int clockUsed_ = 0;     // countdown steps run, extra time included (the win's log line)
+    int secondsLeft_ = 120;
     ds::Routine Timer();
     ds::Routine Loading(std::string sceneName);
     static ds::Handle<GameManager> instance_;

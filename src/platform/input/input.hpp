@@ -137,7 +137,7 @@ public:
     // While the game is suspended the keys still reach what is over it (the back key closes an
     // advert card), never the game: what was held is let go as it resumes.
     void whileSuspended(World& w, float) override { input(w); }
-    void resumed(World&) override { releaseAll(); }
+    void resumed(World&) override;
 
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }

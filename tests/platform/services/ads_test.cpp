@@ -267,7 +267,9 @@ TEST(Ads, AFullScreenCardSuspendsTheGameUntilItIsClosed) {
     EXPECT_FLOAT_EQ(a.world.timeScale(), 1.f);
     ASSERT_TRUE(a.ads->card()->closable()) << "the card counts down while the game is suspended";
     ASSERT_TRUE(a.ads->pressClose());
+    in.injectKey(Key::E, true);  // pressed just after the close: that one is the game's
     a.world.runFrame(1.f / 60);
+    EXPECT_TRUE(in.keyDown(Key::E));
     EXPECT_FALSE(a.world.suspended());
     EXPECT_EQ(level.frames, framesBefore + 1);
     EXPECT_FALSE(in.key(Key::W)) << "a key held under the card is let go";
