@@ -25,6 +25,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/render_settings.hpp"
+#include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
 #include "platform/services/nav_indicators.hpp"
@@ -56,45 +57,59 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iNormal0;   // w: unlit
 layout(location = 8) in vec4 iNormal1;   // w: receives shadows
-layout(location = 9) in vec4 iNormal2;
+layout(location = 9) in vec4 iNormal2;   // w: specular strength
 layout(location = 10) in vec4 iColor;    // linear light
-layout(location = 11) in vec4 iSurface;  // metres per object unit (for box projection), w: unused
+layout(location = 11) in vec4 iSurface;  // metres per object unit along each axis; w: texture layer, -1 for none
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uEye;
-uniform vec3 uForward;
 uniform float uNormalOffset;  // metres along the normal, against self-shadowing
+uniform float uBoxUv;         // 1: the texture is projected from the object's box (no UVs of its own)
 out vec3 vNormal;
-out vec3 vShadow;  // shadow map coordinates and depth, 0..1
-out float vDepth;  // along the view, for fog
+out vec3 vShadow;   // shadow map coordinates and depth, 0..1
+out vec3 vToEye;    // world, for fog and the highlight
+out vec3 vUvFoot;   // texture coordinates in metres; height above the ground
 out vec4 vColor;
-flat out vec2 vFlags;
+flat out vec4 vFlags;  // unlit, receives shadows, specular, layer
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p));
     vNormal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
     vShadow = (uLightViewProj * vec4(world + vNormal * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
-    vDepth = dot(world - uEye, uForward);
+    vToEye = uEye - world;
+    vec2 uv = aUv;
+    if (uBoxUv > 0.5) {
+        // Each face takes the two axes it spans, so a wall's bricks stand upright at any size.
+        vec3 q = aPos * iSurface.xyz;
+        vec3 an = abs(aNormal);
+        uv = an.x >= an.y && an.x >= an.z ? vec2(q.z, -q.y) : (an.y >= an.z ? q.xz : vec2(q.x, -q.y));
+    }
+    vUvFoot = vec3(uv, world.y);
     vColor = iColor * aColor;
-    vFlags = vec2(iNormal0.w, iNormal1.w);
+    vFlags = vec4(iNormal0.w, iNormal1.w, iNormal2.w, iSurface.w);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* kMeshFS = R"(
+precision mediump sampler2DArray;
 in vec3 vNormal;
 in vec3 vShadow;
-in float vDepth;
+in vec3 vToEye;
+in vec3 vUvFoot;
 in vec4 vColor;
-flat in vec2 vFlags;
+flat in vec4 vFlags;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uForward;
+uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec3 uFogColor;
 uniform vec2 uShadow;  // on, strength
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DArray uSurfaces;
 layout(location = 0) out vec4 fragColor;
 
 uniform float uShadowTexel;
@@ -110,8 +125,24 @@ float sunLight() {
                    texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z)));
 }
 
+// Linear light to the screen: the square root up to the bright end, then a soft shoulder, so
+// sunlit white and highlights roll off instead of clipping flat.
+vec3 tone(vec3 lin) {
+    vec3 g = sqrt(lin);
+    vec3 over = max(g - 0.8, 0.0);
+    return min(g, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+}
+
 void main() {
     vec3 lin = vColor.rgb;
+    // The surface's texels scale the colour about 1 (128 of 255 leaves it as it is).
+    // Broad patches over many metres, so the metre-wide pattern does not read as tiles.
+    if (vFlags.w >= 0.0) {
+        vec3 w = uEye - vToEye;
+        float broad = 1.0 + 0.08 * sin(w.x * 0.43 + 1.7 * sin(w.z * 0.29)) * sin(w.z * 0.51 + 1.3 * sin(w.x * 0.23 + w.y * 0.4));
+        lin *= texture(uSurfaces, vec3(vUvFoot.xy, vFlags.w)).rgb * (1.9922 * broad);
+    }
+    vec3 color;
     if (vFlags.x < 0.5) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -119,10 +150,21 @@ void main() {
         float lit = 1.0;
         if (uShadow.x > 0.5 && vFlags.y > 0.5 && ndl > 0.0) lit = mix(1.0, sunLight(), uShadow.y);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        lin *= ambient + uLightColor * (ndl * lit);
+        // Walls and legs darken towards the ground they stand on, as the sky reaches less of them.
+        float foot = n.y > 0.7 ? 1.0 : mix(0.6, 1.0, smoothstep(0.0, 1.2, vUvFoot.z));
+        vec3 light = ambient * foot + uLightColor * (ndl * lit * mix(1.0, foot, 0.5));
+        vec3 spec = vec3(0.0);
+        if (vFlags.z > 0.0 && ndl > 0.0) {
+            vec3 h = normalize(uToLight + normalize(vToEye));
+            float s = max(dot(n, h), 0.0);
+            float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+            spec = uLightColor * (vFlags.z * lit * s16 * s16);
+        }
+        color = tone(lin * light + spec);
+    } else {
+        color = sqrt(lin);  // lamps and screens show their colour as it is
     }
-    vec3 color = sqrt(lin);
-    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((-dot(vToEye, uForward) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
     fragColor = vec4(color, vColor.a);
 }
 )";
@@ -216,6 +258,8 @@ struct Item {
     Mat4 model;
     glm::mat3 normal;
     Vec4 color;  // linear light
+    float specular;
+    int layer;  // of the surfaces' texture array, -1 for none
     bool unlit, receiveShadows, castShadows, transparent;
     Vec3 center;
     float radius;
@@ -369,6 +413,7 @@ struct Renderer::Impl {
         GLenum indexType = GL_UNSIGNED_SHORT;
         float radius = 1;
         bool twoSided = false;
+        bool hasUv = false;  // else textures are projected from the object's box
         int coarse = -1;  // the mesh drawn far away and into the shadow map (itself when -1)
     };
     // The primitives first (full and coarse detail of each), then every part of every model
@@ -389,6 +434,7 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0;
     std::size_t uiCapacity = 0;
     GLuint white = 0, fontTex = 0;
+    GLuint surfaces = 0;  // the texture array of surfaces.hpp
     int samples = 0;  // the multisampled target below, when above 0
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     Vec2 msaaSize{0};
@@ -422,6 +468,7 @@ struct Renderer::Impl {
         glDeleteRenderbuffers(1, &msaaDepth);
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &fontTex);
+        glDeleteTextures(1, &surfaces);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t);
     }
 
@@ -432,6 +479,43 @@ struct Renderer::Impl {
     // One line per object and complaint, not one per frame.
     void warnOnce(const Object& o, const std::string& what) {
         if (warned.emplace(key(o), what).second) log::error("{}: {}", o.path(), what);
+    }
+
+    // Every surface painted and put in one texture array, with its smaller levels made here (a box
+    // filter; glGenerateMipmap is slow on software renderers).
+    void makeSurfaces() {
+        glGenTextures(1, &surfaces);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+        int levels = 0;
+        for (int n = kSurfaceTexels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSurfaceTexels, kSurfaceTexels, kSurfaceCount);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int layer = 0; layer < kSurfaceCount; ++layer) {
+            std::vector<std::uint8_t> level = paintSurface(static_cast<Surface>(layer)), next;
+            int n = kSurfaceTexels;
+            for (int lv = 0; lv < levels; ++lv) {
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                if (n == 1) break;
+                const int h = n / 2;
+                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < h; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
+                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                        }
+                level.swap(next);
+                n = h;
+            }
+        }
+        // One level a fragment, not two: on a software rasteriser the blend between levels costs
+        // more than it shows.
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     }
 
     // A mesh in GPU buffers, with the instance attributes switched on (their pointers are set
@@ -486,11 +570,13 @@ struct Renderer::Impl {
                 m.radius = glm::length(part.boundsMax - part.boundsMin) * 0.5f + glm::length(c);  // about the part's origin
                 const bool twoSided = part.material >= 0 && g.asset->materials[static_cast<std::size_t>(part.material)].doubleSided;
                 m.twoSided = twoSided;
+                m.hasUv = part.hasUv;
                 m.coarse = full;
                 if (!part.farIndices.empty()) {
                     MeshGL& f = uploadMesh(part.vertices, part.farIndices);
                     f.radius = meshes[static_cast<std::size_t>(full)].radius;
                     f.twoSided = twoSided;
+                    f.hasUv = part.hasUv;
                     f.coarse = full + 1;
                     meshes[static_cast<std::size_t>(full)].coarse = full + 1;
                 }
@@ -518,6 +604,7 @@ struct Renderer::Impl {
             m.coarse = k | 1;
         }
         glGenVertexArrays(1, &emptyVao);
+        makeSurfaces();
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -665,6 +752,8 @@ struct Renderer::Impl {
         it.normal = glm::inverseTranspose(m3);
         it.color = own;
         it.unlit = mr.drawUnlit();
+        it.specular = std::clamp(std::isfinite(mr.drawSpecular()) ? mr.drawSpecular() : 0.f, 0.f, 1.f);
+        it.layer = layerOf(mr.drawSurface());
         it.receiveShadows = mr.receiveShadows;
         it.center = Vec3(m[3]);
         it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * scale;
@@ -711,6 +800,10 @@ struct Renderer::Impl {
             else c.w *= own.w;
             it.color = c;
             it.unlit = unlitAll || (mat && mat->unlit);
+            // The file's surface, else (on a tint) the renderer's own.
+            const Surface surf = mat && mat->surface != Surface::None ? mat->surface : (!mat || mat->tint ? mr.drawSurface() : Surface::None);
+            it.layer = layerOf(surf);
+            it.specular = mat && mat->specular > 0 ? mat->specular : (!mat || mat->tint ? std::clamp(std::isfinite(mr.drawSpecular()) ? mr.drawSpecular() : 0.f, 0.f, 1.f) : 0.f);
             it.receiveShadows = mr.receiveShadows;
             it.castShadows = mr.castShadows;
             const Vec3 lc = (part.boundsMin + part.boundsMax) * 0.5f;
@@ -747,6 +840,7 @@ struct Renderer::Impl {
             const Vec3 col = clamp01(c);
             it.color = Vec4(col * col, alpha);
             it.unlit = true;
+            it.layer = -1;
             it.receiveShadows = false;
             it.castShadows = false;
             it.center = part.position;
@@ -757,6 +851,11 @@ struct Renderer::Impl {
             it.transparent = alpha < 0.999f;
             items.push_back(it);
         }
+    }
+
+    static int layerOf(Surface s) {
+        const int i = static_cast<int>(s);
+        return i >= 0 && i < kSurfaceCount ? i : -1;
     }
 
     // Points the instance attributes of a mesh's VAO at a run of the instance buffer.
@@ -793,13 +892,17 @@ struct Renderer::Impl {
                 }
                 d.normal[3] = it->unlit ? 1.f : 0.f;
                 d.normal[7] = it->receiveShadows ? 1.f : 0.f;
-                d.normal[11] = 0;
+                d.normal[11] = it->specular;
                 std::copy_n(glm::value_ptr(it->color), 4, d.color);
+                for (int c = 0; c < 3; ++c) d.surface[c] = glm::length(Vec3(it->model[c]));
+                d.surface[3] = static_cast<float>(it->layer);
             }
             upload.push_back(d);
             ++runs.back().count;
         }
     }
+
+    bool runHasUv = false;  // what uBoxUv says now
 
     void drawRuns(const std::vector<Run>& runs, bool shadowPass) {
         for (const Run& r : runs) {
@@ -808,6 +911,10 @@ struct Renderer::Impl {
             if (!shadowPass) {
                 if (m.twoSided) glDisable(GL_CULL_FACE);
                 else glEnable(GL_CULL_FACE);
+                if (m.hasUv != runHasUv) {
+                    runHasUv = m.hasUv;
+                    glUniform1f(mesh.uniform("uBoxUv"), runHasUv ? 0.f : 1.f);
+                }
             }
             // The camera's view is left-handed: faces wound counter-clockwise seen from outside
             // come out clockwise on screen, and mirrored transforms turn that round once more.
@@ -957,6 +1064,11 @@ struct Renderer::Impl {
         glUniformMatrix4fv(mesh.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(mesh.uniform("uEye"), 1, glm::value_ptr(eye));
         glUniform3fv(mesh.uniform("uForward"), 1, glm::value_ptr(cam->forward));
+        glUniform1f(mesh.uniform("uBoxUv"), 1.f);
+        runHasUv = false;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+        glUniform1i(mesh.uniform("uSurfaces"), 1);
         glUniform1f(mesh.uniform("uNormalOffset"), texelWorld * 1.5f);
         glUniform1f(mesh.uniform("uShadowTexel"), 1.f / static_cast<float>(options.shadowMapSize));
         glUniform3fv(mesh.uniform("uToLight"), 1, glm::value_ptr(toLight));
@@ -1093,7 +1205,7 @@ struct Renderer::Impl {
             if (!rt) continue;
             const auto r = rt->screenRect();
             if (!r) continue;
-            if (img && img->enabled()) {
+            if (img && img->enabled() && !(img->onlyWithText && !img->hasShownText())) {
                 Color c = img->color;
                 if (auto* b = o->getComponent<Button>()) {
                     const Color t = b->tint();
@@ -1103,9 +1215,11 @@ struct Renderer::Impl {
                 if (!tex) tex = white;
                 quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
             }
-            if (txt && txt->enabled() && !txt->text().empty()) {
+            // A text folded away with its panel (scaled to nothing) is not drawn.
+            const float folded = txt && txt->enabled() ? rt->drawScale() : 0.f;
+            if (txt && txt->enabled() && !txt->text().empty() && folded > 0.05f) {
                 Canvas* cv = rt->canvas();
-                const float k = cv ? cv->scaleFactor() : 1.f;
+                const float k = (cv ? cv->scaleFactor() : 1.f) * std::min(folded, 1.f);
                 const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
                 if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {

@@ -17,6 +17,7 @@
 #include "platform/render/glb_fixture.hpp"
 #include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/nav_indicators.hpp"
 #include "platform/ui/button.hpp"
@@ -421,8 +422,10 @@ TEST_F(RenderWindow, ImagesShowTheirTextureAndAMissingOneIsReportedOnce) {
 TEST_F(RenderWindow, AModelFileDrawsItsMaterialsAndTintWhereItsNodesSay) {
     fs::create_directories(dir_ / "models");
     {
+        glbfix::Model m = glbfix::square();
+        m.json["materials"][0].erase("extras");  // plain colours here; the surfaces have a test of their own
         std::ofstream out(dir_ / "models" / "square.glb", std::ios::binary);
-        out << glbfix::glb(glbfix::square());
+        out << glbfix::glb(m);
     }
     EnvGuard assets("DAYSHIFT_ASSETS");
     assets.set(dir_.c_str());
@@ -467,6 +470,54 @@ TEST_F(RenderWindow, AModelFileDrawsItsMaterialsAndTintWhereItsNodesSay) {
     EXPECT_FALSE(above.g < 0.55f && above.b > 0.95f) << "nothing of the file above the door alone: " << text(above);
     for (const auto& line : log::linesSinceMark()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
     clearMeshCache();
+}
+
+// Surfaces read back from the screen: a paved plane shows a pattern about the colour the plain
+// plane has, and a wall is darker at its foot than at its top.
+TEST_F(RenderWindow, ATexturedPlaneVariesAroundItsColourAndAWallDarkensAtItsFoot) {
+    auto frameOf = [&](Surface surface, const char* name, Pixels& out) {
+        Stage s;
+        s.box->visible = false;
+        s.w.find("Ground")->getComponent<MeshRenderer>()->surface = surface;
+        Object& wall = s.w.createObject("Wall");
+        wall.transform().setPosition({0, 1.5f, 8});
+        wall.transform().setLocalScale({8, 3, 0.3f});
+        auto* mr = wall.addComponent<MeshRenderer>();
+        mr->color = {0.85f, 0.85f, 0.8f, 1};
+        auto gw = open(s);
+        if (!gw) return false;
+        gw->frame(1.f / 60);
+        out = shot(*gw, name);
+        return true;
+    };
+    Pixels plain, paved;
+    if (!frameOf(Surface::None, "plain.png", plain)) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    ASSERT_TRUE(frameOf(Surface::Paving, "paved.png", paved));
+    // A patch of ground in front of the camera, clear of the button.
+    auto stats = [](const Pixels& p, double& mean, double& spread) {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = 560; y < 700; ++y)
+            for (int x = 200; x < 900; ++x) {
+                const double l = luminance(p.at(x, y));
+                sum += l, sq += l * l, ++n;
+            }
+        mean = sum / n;
+        spread = std::sqrt(std::max(0.0, sq / n - mean * mean));
+    };
+    double plainMean, plainSpread, pavedMean, pavedSpread;
+    stats(plain, plainMean, plainSpread);
+    stats(paved, pavedMean, pavedSpread);
+    EXPECT_GT(pavedSpread, 3 * plainSpread + 0.01) << "slabs and joints, not one flat grey";
+    EXPECT_NEAR(pavedMean, plainMean, 0.06 * plainMean) << "about the plain plane's colour";
+
+    // The wall's face towards the camera, low and high.
+    Stage where;
+    auto screen = [&](Vec3 p) { return Vec2(where.camera->worldToScreenPoint(p)); };
+    const Vec2 foot = screen({-2, 0.12f, 7.84f}), top = screen({-2, 2.8f, 7.84f});
+    const float lf = luminance(plain.at(int(foot.x), int(foot.y))), lt = luminance(plain.at(int(top.x), int(top.y)));
+    EXPECT_LT(lf, 0.85f * lt) << "foot " << lf << ", top " << lt;
+    EXPECT_GT(lf, 0.2f) << "darker, not black";
 }
 
 // System events as SDL delivers them: keys, fingers in pixels, focus going, the window closing.
