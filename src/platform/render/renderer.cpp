@@ -1352,7 +1352,7 @@ struct Renderer::Impl {
             if (!rt) continue;
             const auto r = rt->screenRect();
             if (!r) continue;
-            if (img && img->enabled()) {
+            if (img && img->enabled() && !(img->onlyWithText && !img->hasShownText())) {
                 Color c = img->color;
                 if (auto* b = o->getComponent<Button>()) {
                     const Color t = b->tint();
@@ -1362,9 +1362,11 @@ struct Renderer::Impl {
                 if (!tex) tex = white;
                 quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
             }
-            if (txt && txt->enabled() && !txt->text().empty()) {
+            // A text folded away with its panel (scaled to nothing) is not drawn.
+            const float folded = txt && txt->enabled() ? rt->drawScale() : 0.f;
+            if (txt && txt->enabled() && !txt->text().empty() && folded > 0.05f) {
                 Canvas* cv = rt->canvas();
-                const float k = cv ? cv->scaleFactor() : 1.f;
+                const float k = (cv ? cv->scaleFactor() : 1.f) * std::min(folded, 1.f);
                 const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
                 if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {
