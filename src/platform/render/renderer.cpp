@@ -20,11 +20,13 @@
 #include "platform/render/detail/font.hpp"
 #include "platform/render/detail/gl.hpp"
 #include "platform/render/detail/primitives.hpp"
+#include "platform/render/detail/sprites.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/render_settings.hpp"
+#include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
 #include "platform/services/nav_indicators.hpp"
@@ -32,6 +34,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/modal_panel.hpp"
 #include "platform/ui/text.hpp"
 
 namespace ds {
@@ -55,45 +58,59 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iNormal0;   // w: unlit
 layout(location = 8) in vec4 iNormal1;   // w: receives shadows
-layout(location = 9) in vec4 iNormal2;
+layout(location = 9) in vec4 iNormal2;   // w: specular strength
 layout(location = 10) in vec4 iColor;    // linear light
-layout(location = 11) in vec4 iSurface;  // metres per object unit (for box projection), w: unused
+layout(location = 11) in vec4 iSurface;  // metres per object unit along each axis; w: texture layer, -1 for none
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uEye;
-uniform vec3 uForward;
 uniform float uNormalOffset;  // metres along the normal, against self-shadowing
+uniform float uBoxUv;         // 1: the texture is projected from the object's box (no UVs of its own)
 out vec3 vNormal;
-out vec3 vShadow;  // shadow map coordinates and depth, 0..1
-out float vDepth;  // along the view, for fog
+out vec3 vShadow;   // shadow map coordinates and depth, 0..1
+out vec3 vToEye;    // world, for fog and the highlight
+out vec3 vUvFoot;   // texture coordinates in metres; height above the ground
 out vec4 vColor;
-flat out vec2 vFlags;
+flat out vec4 vFlags;  // unlit, receives shadows, specular, layer
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p));
     vNormal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
     vShadow = (uLightViewProj * vec4(world + vNormal * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
-    vDepth = dot(world - uEye, uForward);
+    vToEye = uEye - world;
+    vec2 uv = aUv;
+    if (uBoxUv > 0.5) {
+        // Each face takes the two axes it spans, so a wall's bricks stand upright at any size.
+        vec3 q = aPos * iSurface.xyz;
+        vec3 an = abs(aNormal);
+        uv = an.x >= an.y && an.x >= an.z ? vec2(q.z, -q.y) : (an.y >= an.z ? q.xz : vec2(q.x, -q.y));
+    }
+    vUvFoot = vec3(uv, world.y);
     vColor = iColor * aColor;
-    vFlags = vec2(iNormal0.w, iNormal1.w);
+    vFlags = vec4(iNormal0.w, iNormal1.w, iNormal2.w, iSurface.w);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* kMeshFS = R"(
+precision mediump sampler2DArray;
 in vec3 vNormal;
 in vec3 vShadow;
-in float vDepth;
+in vec3 vToEye;
+in vec3 vUvFoot;
 in vec4 vColor;
-flat in vec2 vFlags;
+flat in vec4 vFlags;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uForward;
+uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec3 uFogColor;
 uniform vec2 uShadow;  // on, strength
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DArray uSurfaces;
 layout(location = 0) out vec4 fragColor;
 
 uniform float uShadowTexel;
@@ -109,8 +126,24 @@ float sunLight() {
                    texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z)));
 }
 
+// Linear light to the screen: the square root up to the bright end, then a soft shoulder, so
+// sunlit white and highlights roll off instead of clipping flat.
+vec3 tone(vec3 lin) {
+    vec3 g = sqrt(lin);
+    vec3 over = max(g - 0.8, 0.0);
+    return min(g, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+}
+
 void main() {
     vec3 lin = vColor.rgb;
+    // The surface's texels scale the colour about 1 (128 of 255 leaves it as it is).
+    // Broad patches over many metres, so the metre-wide pattern does not read as tiles.
+    if (vFlags.w >= 0.0) {
+        vec3 w = uEye - vToEye;
+        float broad = 1.0 + 0.08 * sin(w.x * 0.43 + 1.7 * sin(w.z * 0.29)) * sin(w.z * 0.51 + 1.3 * sin(w.x * 0.23 + w.y * 0.4));
+        lin *= texture(uSurfaces, vec3(vUvFoot.xy, vFlags.w)).rgb * (1.9922 * broad);
+    }
+    vec3 color;
     if (vFlags.x < 0.5) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -118,10 +151,21 @@ void main() {
         float lit = 1.0;
         if (uShadow.x > 0.5 && vFlags.y > 0.5 && ndl > 0.0) lit = mix(1.0, sunLight(), uShadow.y);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        lin *= ambient + uLightColor * (ndl * lit);
+        // Walls and legs darken towards the ground they stand on, as the sky reaches less of them.
+        float foot = n.y > 0.7 ? 1.0 : mix(0.6, 1.0, smoothstep(0.0, 1.2, vUvFoot.z));
+        vec3 light = ambient * foot + uLightColor * (ndl * lit * mix(1.0, foot, 0.5));
+        vec3 spec = vec3(0.0);
+        if (vFlags.z > 0.0 && ndl > 0.0) {
+            vec3 h = normalize(uToLight + normalize(vToEye));
+            float s = max(dot(n, h), 0.0);
+            float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+            spec = uLightColor * (vFlags.z * lit * s16 * s16);
+        }
+        color = tone(lin * light + spec);
+    } else {
+        color = sqrt(lin);  // lamps and screens show their colour as it is
     }
-    vec3 color = sqrt(lin);
-    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((-dot(vToEye, uForward) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
     fragColor = vec4(color, vColor.a);
 }
 )";
@@ -140,6 +184,34 @@ void main() {
 
 const char* kShadowFS = R"(
 void main() {}
+)";
+
+// Particles: camera-facing quads made on the CPU, colours premultiplied and fogged there, so
+// glowing sprites (alpha 0) add their light and the others cover what is behind.
+const char* kParticleVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aUv;  // z: sprite layer
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFS = R"(
+precision mediump sampler2DArray;
+in vec3 vUv;
+in vec4 vColor;
+uniform sampler2DArray uSprites;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 t = texture(uSprites, vUv);
+    fragColor = vec4(vColor.rgb * t.rgb * t.a, vColor.a * t.a);
+}
 )";
 
 // The view ray is made per vertex (the triangle is flat in screen space, so it interpolates
@@ -215,6 +287,8 @@ struct Item {
     Mat4 model;
     glm::mat3 normal;
     Vec4 color;  // linear light
+    float specular;
+    int layer;  // of the surfaces' texture array, -1 for none
     bool unlit, receiveShadows, castShadows, transparent;
     Vec3 center;
     float radius;
@@ -361,13 +435,14 @@ struct Renderer::Impl {
     RenderStats stats;
     std::uint64_t frame = 0;
 
-    Program mesh, shadow, sky, ui;
+    Program mesh, shadow, sky, ui, particle;
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
         GLenum indexType = GL_UNSIGNED_SHORT;
         float radius = 1;
         bool twoSided = false;
+        bool hasUv = false;  // else textures are projected from the object's box
         int coarse = -1;  // the mesh drawn far away and into the shadow map (itself when -1)
     };
     // The primitives first (full and coarse detail of each), then every part of every model
@@ -388,6 +463,22 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0;
     std::size_t uiCapacity = 0;
     GLuint white = 0, fontTex = 0;
+    GLuint surfaces = 0;  // the texture array of surfaces.hpp
+    GLuint sprites = 0;   // the particles' shapes, one layer each
+    GLuint particleVao = 0, particleVbo = 0;
+    std::size_t particleCapacity = 0;
+    std::vector<const ParticleEmitter*> emitters;  // this frame's, with living particles
+    struct SpriteVertex {
+        Vec3 pos;
+        Vec3 uv;
+        Vec4 color;
+    };
+    struct Sprite {
+        float depth;
+        std::array<SpriteVertex, 4> v;
+    };
+    std::vector<Sprite> spriteList;
+    std::vector<SpriteVertex> spriteVerts;
     int samples = 0;  // the multisampled target below, when above 0
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     Vec2 msaaSize{0};
@@ -421,6 +512,10 @@ struct Renderer::Impl {
         glDeleteRenderbuffers(1, &msaaDepth);
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &fontTex);
+        glDeleteTextures(1, &surfaces);
+        glDeleteTextures(1, &sprites);
+        glDeleteVertexArrays(1, &particleVao);
+        glDeleteBuffers(1, &particleVbo);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t);
     }
 
@@ -431,6 +526,166 @@ struct Renderer::Impl {
     // One line per object and complaint, not one per frame.
     void warnOnce(const Object& o, const std::string& what) {
         if (warned.emplace(key(o), what).second) log::error("{}: {}", o.path(), what);
+    }
+
+    // Every surface painted and put in one texture array, with its smaller levels made here (a box
+    // filter; glGenerateMipmap is slow on software renderers).
+    void makeSurfaces() {
+        glGenTextures(1, &surfaces);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+        int levels = 0;
+        for (int n = kSurfaceTexels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSurfaceTexels, kSurfaceTexels, kSurfaceCount);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int layer = 0; layer < kSurfaceCount; ++layer) {
+            std::vector<std::uint8_t> level = paintSurface(static_cast<Surface>(layer)), next;
+            int n = kSurfaceTexels;
+            for (int lv = 0; lv < levels; ++lv) {
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                if (n == 1) break;
+                const int h = n / 2;
+                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < h; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
+                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                        }
+                level.swap(next);
+                n = h;
+            }
+        }
+        // One level a fragment, not two: on a software rasteriser the blend between levels costs
+        // more than it shows.
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    }
+
+    void makeSprites() {
+        glGenTextures(1, &sprites);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
+        int levels = 0;
+        for (int n = kSpriteTexels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSpriteTexels, kSpriteTexels, kParticleSpriteCount);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int layer = 0; layer < kParticleSpriteCount; ++layer) {
+            std::vector<std::uint8_t> level = paintSprite(static_cast<ParticleSprite>(layer)), next;
+            for (int lv = 0, n = kSpriteTexels; lv < levels; ++lv, n /= 2) {
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                if (n == 1) break;
+                const int h = n / 2;
+                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < h; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
+                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                        }
+                level.swap(next);
+            }
+        }
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const GLsizei stride = sizeof(SpriteVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+        glBindVertexArray(0);
+    }
+
+    static float unit(std::uint32_t id, std::uint32_t salt) {
+        std::uint32_t h = (id + salt) * 0x9e3779b1U;
+        h ^= h >> 16;
+        h *= 0x85ebca6bU;
+        h ^= h >> 13;
+        return static_cast<float>(h & 0xffffff) / 16777216.f;
+    }
+
+    // Every living particle as a quad facing the camera, farthest first, in one draw.
+    void drawParticles(const Mat4& viewProj, const CameraView& cam, const RenderSettings& rs, Vec3 fogColor, const Frustum& frustum) {
+        spriteList.clear();
+        const Mat4& view = cam.view;
+        const Vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
+        for (const ParticleEmitter* pe : emitters) {
+            const int layer = static_cast<int>(pe->sprite);
+            const bool glow = pe->sprite == ParticleSprite::Flame || pe->sprite == ParticleSprite::Spark;
+            for (const ParticleEmitter::Particle& part : pe->particles()) {
+                const Color c = pe->colorOf(part);
+                const float alpha = alphaOf(c);
+                const float sz = pe->sizeOf(part);
+                if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
+                if (!frustum.sees(part.position, sz)) continue;
+                const float depth = glm::dot(part.position - cam.position, cam.forward);
+                // Confetti tumbles and smoke turns slowly, each particle its own way; flames stand up.
+                float angle = 0, squash = 1;
+                if (pe->sprite == ParticleSprite::Confetti) {
+                    angle = unit(part.id, 1) * 6.2832f + part.age * (2 + 5 * unit(part.id, 2));
+                    squash = 0.25f + 0.75f * std::abs(std::cos(unit(part.id, 3) * 6.2832f + part.age * (3 + 4 * unit(part.id, 4))));
+                } else if (pe->sprite == ParticleSprite::Smoke) {
+                    angle = unit(part.id, 1) * 6.2832f + part.age * (unit(part.id, 2) - 0.5f);
+                }
+                const float h = sz * 0.5f;
+                const Vec3 ax = (right * std::cos(angle) + up * std::sin(angle)) * h;
+                const Vec3 ay = (up * std::cos(angle) - right * std::sin(angle)) * (h * squash);
+                Vec3 col = clamp01(c);
+                if (rs.fog) col = glm::mix(col, fogColor, std::clamp((depth - rs.fogStart) / (rs.fogEnd - rs.fogStart), 0.f, 1.f));
+                // Flames half cover, half add their light (all light washes out to white over a
+                // bright sky); sparks only add.
+                const float cover = pe->sprite == ParticleSprite::Spark ? 0.f : glow ? 0.6f : 1.f;
+                const Vec4 pc(col * alpha, alpha * cover);
+                Sprite s{depth, {}};
+                const auto L = static_cast<float>(layer);
+                s.v[0] = {part.position - ax - ay, Vec3(0, 1, L), pc};
+                s.v[1] = {part.position + ax - ay, Vec3(1, 1, L), pc};
+                s.v[2] = {part.position + ax + ay, Vec3(1, 0, L), pc};
+                s.v[3] = {part.position - ax + ay, Vec3(0, 0, L), pc};
+                spriteList.push_back(s);
+            }
+        }
+        if (spriteList.empty()) return;
+        std::sort(spriteList.begin(), spriteList.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+        spriteVerts.clear();
+        for (const Sprite& s : spriteList) spriteVerts.insert(spriteVerts.end(), {s.v[0], s.v[1], s.v[2], s.v[0], s.v[2], s.v[3]});
+        glUseProgram(particle.id());
+        glUniformMatrix4fv(particle.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
+        glUniform1i(particle.uniform("uSprites"), 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const std::size_t bytes = spriteVerts.size() * sizeof(SpriteVertex);
+        if (bytes > particleCapacity) particleCapacity = std::max(bytes, particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), spriteVerts.data());
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteVerts.size()));
+        ++stats.drawCalls;
+        stats.particles = static_cast<int>(spriteList.size());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
     }
 
     // A mesh in GPU buffers, with the instance attributes switched on (their pointers are set
@@ -485,11 +740,13 @@ struct Renderer::Impl {
                 m.radius = glm::length(part.boundsMax - part.boundsMin) * 0.5f + glm::length(c);  // about the part's origin
                 const bool twoSided = part.material >= 0 && g.asset->materials[static_cast<std::size_t>(part.material)].doubleSided;
                 m.twoSided = twoSided;
+                m.hasUv = part.hasUv;
                 m.coarse = full;
                 if (!part.farIndices.empty()) {
                     MeshGL& f = uploadMesh(part.vertices, part.farIndices);
                     f.radius = meshes[static_cast<std::size_t>(full)].radius;
                     f.twoSided = twoSided;
+                    f.hasUv = part.hasUv;
                     f.coarse = full + 1;
                     meshes[static_cast<std::size_t>(full)].coarse = full + 1;
                 }
@@ -504,6 +761,7 @@ struct Renderer::Impl {
         if (auto e = shadow.build("shadow", gles, kShadowVS, kShadowFS); !e.empty()) return e;
         if (auto e = sky.build("sky", gles, kSkyVS, kSkyFS); !e.empty()) return e;
         if (auto e = ui.build("ui", gles, kUiVS, kUiFS); !e.empty()) return e;
+        if (auto e = particle.build("particle", gles, kParticleVS, kParticleFS); !e.empty()) return e;
 
         glGenBuffers(1, &instanceVbo);
         for (int k = 0; k < kPrimitiveCount * 2; ++k) {
@@ -517,6 +775,8 @@ struct Renderer::Impl {
             m.coarse = k | 1;
         }
         glGenVertexArrays(1, &emptyVao);
+        makeSurfaces();
+        makeSprites();
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -630,7 +890,9 @@ struct Renderer::Impl {
         for (const auto& c : o.components()) {
             Component* p = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
-            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) addParticles(*pe);
+            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) {
+                if (pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+            }
             else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
             else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
         }
@@ -664,6 +926,8 @@ struct Renderer::Impl {
         it.normal = glm::inverseTranspose(m3);
         it.color = own;
         it.unlit = mr.drawUnlit();
+        it.specular = std::clamp(std::isfinite(mr.drawSpecular()) ? mr.drawSpecular() : 0.f, 0.f, 1.f);
+        it.layer = layerOf(mr.drawSurface());
         it.receiveShadows = mr.receiveShadows;
         it.center = Vec3(m[3]);
         it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * scale;
@@ -710,6 +974,10 @@ struct Renderer::Impl {
             else c.w *= own.w;
             it.color = c;
             it.unlit = unlitAll || (mat && mat->unlit);
+            // The file's surface, else (on a tint) the renderer's own.
+            const Surface surf = mat && mat->surface != Surface::None ? mat->surface : (!mat || mat->tint ? mr.drawSurface() : Surface::None);
+            it.layer = layerOf(surf);
+            it.specular = mat && mat->specular > 0 ? mat->specular : (!mat || mat->tint ? std::clamp(std::isfinite(mr.drawSpecular()) ? mr.drawSpecular() : 0.f, 0.f, 1.f) : 0.f);
             it.receiveShadows = mr.receiveShadows;
             it.castShadows = mr.castShadows;
             const Vec3 lc = (part.boundsMin + part.boundsMax) * 0.5f;
@@ -730,32 +998,9 @@ struct Renderer::Impl {
         }
     }
 
-    // Each living particle as a small unlit primitive, upright, facing nowhere in particular.
-    void addParticles(const ParticleEmitter& pe) {
-        if (!pe.isActiveAndEnabled()) return;
-        const int p = static_cast<int>(pe.primitive);
-        if (p < 0 || p >= kPrimitiveCount) return;
-        for (const ParticleEmitter::Particle& part : pe.particles()) {
-            const Color c = pe.colorOf(part);
-            const float alpha = alphaOf(c);
-            const float sz = pe.sizeOf(part);
-            if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
-            Item it{};
-            it.model = glm::scale(glm::translate(Mat4(1.f), part.position), Vec3(sz));
-            it.normal = glm::mat3(1.f / sz);
-            const Vec3 col = clamp01(c);
-            it.color = Vec4(col * col, alpha);
-            it.unlit = true;
-            it.receiveShadows = false;
-            it.castShadows = false;
-            it.center = part.position;
-            it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * sz;
-            it.depth = glm::distance(eye, it.center);
-            it.group = (p * 2 + 1) * 2;
-            it.shadowGroup = it.group;
-            it.transparent = alpha < 0.999f;
-            items.push_back(it);
-        }
+    static int layerOf(Surface s) {
+        const int i = static_cast<int>(s);
+        return i >= 0 && i < kSurfaceCount ? i : -1;
     }
 
     // Points the instance attributes of a mesh's VAO at a run of the instance buffer.
@@ -792,13 +1037,17 @@ struct Renderer::Impl {
                 }
                 d.normal[3] = it->unlit ? 1.f : 0.f;
                 d.normal[7] = it->receiveShadows ? 1.f : 0.f;
-                d.normal[11] = 0;
+                d.normal[11] = it->specular;
                 std::copy_n(glm::value_ptr(it->color), 4, d.color);
+                for (int c = 0; c < 3; ++c) d.surface[c] = glm::length(Vec3(it->model[c]));
+                d.surface[3] = static_cast<float>(it->layer);
             }
             upload.push_back(d);
             ++runs.back().count;
         }
     }
+
+    bool runHasUv = false;  // what uBoxUv says now
 
     void drawRuns(const std::vector<Run>& runs, bool shadowPass) {
         for (const Run& r : runs) {
@@ -807,6 +1056,10 @@ struct Renderer::Impl {
             if (!shadowPass) {
                 if (m.twoSided) glDisable(GL_CULL_FACE);
                 else glEnable(GL_CULL_FACE);
+                if (m.hasUv != runHasUv) {
+                    runHasUv = m.hasUv;
+                    glUniform1f(mesh.uniform("uBoxUv"), runHasUv ? 0.f : 1.f);
+                }
             }
             // The camera's view is left-handed: faces wound counter-clockwise seen from outside
             // come out clockwise on screen, and mirrored transforms turn that round once more.
@@ -825,6 +1078,7 @@ struct Renderer::Impl {
         focal = cam ? cam->projection[1][1] * viewport.y * 0.5f : 1.f;
 
         items.clear();
+        emitters.clear();
         SceneLook look;
         for (Object* r : world.roots()) gather(*r, look);
 
@@ -956,6 +1210,11 @@ struct Renderer::Impl {
         glUniformMatrix4fv(mesh.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(mesh.uniform("uEye"), 1, glm::value_ptr(eye));
         glUniform3fv(mesh.uniform("uForward"), 1, glm::value_ptr(cam->forward));
+        glUniform1f(mesh.uniform("uBoxUv"), 1.f);
+        runHasUv = false;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+        glUniform1i(mesh.uniform("uSurfaces"), 1);
         glUniform1f(mesh.uniform("uNormalOffset"), texelWorld * 1.5f);
         glUniform1f(mesh.uniform("uShadowTexel"), 1.f / static_cast<float>(options.shadowMapSize));
         glUniform3fv(mesh.uniform("uToLight"), 1, glm::value_ptr(toLight));
@@ -1000,6 +1259,7 @@ struct Renderer::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        drawParticles(viewProj, *cam, *rs, fogColor, frustum);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
@@ -1072,13 +1332,19 @@ struct Renderer::Impl {
         text(glyph, badge, 20 * s, TextAlignment::MiddleCenter, device == InputDevice::Gamepad ? Vec4(1, 1, 1, 1) : Vec4(0.08f, 0.08f, 0.1f, 1));
     }
 
-    void canvases(World& world) {
+    // Draws order[from, to) of the layered on-screen order; a modal panel's root first dims the
+    // screen under it.
+    void canvases(World& world, const UiLayers& layers, std::size_t from, std::size_t to, Vec2 screen) {
         const auto* events = world.system<EventSystem>();
         const Control* focus = events ? events->focused() : nullptr;
+        if (focus && !layers.reachable(focus->object())) focus = nullptr;  // no ring behind a modal
         const auto* input = world.system<Input>();
         const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
         const bool extras = focus || device != InputDevice::Pointer;
-        for (Object* o : uiDrawOrder(world)) {
+        for (std::size_t i = from; i < to; ++i) {
+            Object* o = layers.order[i];
+            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled() && m->dim > 0)
+                rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
             if (!(img && img->enabled()) && !(txt && txt->enabled())) continue;
@@ -1086,7 +1352,7 @@ struct Renderer::Impl {
             if (!rt) continue;
             const auto r = rt->screenRect();
             if (!r) continue;
-            if (img && img->enabled()) {
+            if (img && img->enabled() && !(img->onlyWithText && !img->hasShownText())) {
                 Color c = img->color;
                 if (auto* b = o->getComponent<Button>()) {
                     const Color t = b->tint();
@@ -1096,9 +1362,11 @@ struct Renderer::Impl {
                 if (!tex) tex = white;
                 quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
             }
-            if (txt && txt->enabled() && !txt->text().empty()) {
+            // A text folded away with its panel (scaled to nothing) is not drawn.
+            const float folded = txt && txt->enabled() ? rt->drawScale() : 0.f;
+            if (txt && txt->enabled() && !txt->text().empty() && folded > 0.05f) {
                 Canvas* cv = rt->canvas();
-                const float k = cv ? cv->scaleFactor() : 1.f;
+                const float k = (cv ? cv->scaleFactor() : 1.f) * std::min(folded, 1.f);
                 const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
                 if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {
@@ -1115,7 +1383,6 @@ struct Renderer::Impl {
             }
             if (extras) controlExtras(*o, *r, focus, device);
         }
-        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
     }
 
     // The screen rectangles of the HUD's visible controls and panels, which markers keep off.
@@ -1172,8 +1439,7 @@ struct Renderer::Impl {
         }
     }
 
-    void adverts(World& world, Vec2 screen) {
-        closeButton.reset();
+    void banners(World& world, Vec2 screen) {
         auto* ads = world.system<AdServices>();
         if (!ads) return;
         const float s = screen.y / 720.f;
@@ -1184,6 +1450,13 @@ struct Renderer::Impl {
             const std::string label = fmt::format("Ad  {}{}", adNetworkName(b.network), b.native ? " native" : "");
             text(label, r, std::min(22 * s, r.size.y * 0.5f), TextAlignment::MiddleCenter, Vec4(0.25f, 0.25f, 0.3f, 1));
         }
+    }
+
+    void advertCard(World& world, Vec2 screen) {
+        closeButton.reset();
+        auto* ads = world.system<AdServices>();
+        if (!ads) return;
+        const float s = screen.y / 720.f;
         const auto& card = ads->card();
         if (!card) return;
         rect({Vec2(0), screen}, Vec4(0, 0, 0, 0.72f));
@@ -1218,8 +1491,12 @@ struct Renderer::Impl {
         uiBatches.clear();
         // Markers point into the world, so the HUD and its panels draw over them.
         markers(world, viewport);
-        canvases(world);
-        adverts(world, viewport);
+        const UiLayers& layers = uiLayers(world);
+        canvases(world, layers, 0, layers.modalsFrom, viewport);
+        banners(world, viewport);
+        canvases(world, layers, layers.modalsFrom, layers.order.size(), viewport);
+        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
+        advertCard(world, viewport);
         if (uiVerts.empty()) return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
