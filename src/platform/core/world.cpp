@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/core/log.hpp"
@@ -414,20 +415,28 @@ void World::compactBehaviours() {
 
 // --- delayed calls -------------------------------------------------------------------------------
 
+void World::addCall(DelayedCall c) {
+    // Kept in the order they fall due (ties in the order made): the due ones are always in front.
+    // A new call's sequence number is the highest yet, so it goes last among equal times.
+    if (std::isnan(c.due)) c.due = std::numeric_limits<double>::infinity();  // never due, as before
+    if (calls_.empty() || c.due >= calls_.back().due) {
+        calls_.push_back(std::move(c));
+        return;
+    }
+    auto at = std::upper_bound(calls_.begin(), calls_.end(), c.due, [](double due, const DelayedCall& x) { return due < x.due; });
+    calls_.insert(at, std::move(c));
+}
+
 void World::runDelayedCalls() {
-    if (calls_.empty()) return;
     // Only calls that existed when this pass began: a handler that schedules itself with no
     // delay runs next frame, not in an endless loop now.
-    const std::uint64_t limit = callSeq_;
     const double now = time_.time + kTimeEpsilon;
-    auto due = [&](const DelayedCall& c) { return c.due <= now && c.seq < limit; };
-    if (std::none_of(calls_.begin(), calls_.end(), due)) return;
+    if (calls_.empty() || calls_.front().due > now) return;
     std::vector<DelayedCall> ready;
-    auto split = std::stable_partition(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return !due(c); });
-    ready.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
-    calls_.erase(split, calls_.end());
-    std::sort(ready.begin(), ready.end(),
-              [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    while (!calls_.empty() && calls_.front().due <= now) {
+        ready.push_back(std::move(calls_.front()));
+        calls_.pop_front();
+    }
     for (auto& c : ready) {
         Behaviour* b = c.target.get();
         if (!b || b->object().destroying()) continue;

@@ -15,6 +15,7 @@
 //   7. Every system's endOfFrame() (drawing, the settings store's flush).
 // Objects asked to be destroyed go after each of steps 2 to 5 (and inside 6).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -305,6 +306,7 @@ private:
     void detachFromParentOrScene(Object& o);
     void attachToScene(Object& o, Scene& s, std::optional<std::size_t> at = {});
     void compactBehaviours();
+    void addCall(DelayedCall c);
     void runDelayedCalls();
     void runRoutines();
     void resumeRoutine(std::size_t slot);
@@ -323,7 +325,7 @@ private:
     std::vector<Handle<Object>> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
     std::vector<TimedDestroy> timedDestroys_;
-    std::vector<DelayedCall> calls_;
+    std::deque<DelayedCall> calls_;  // by due time, then by sequence (addCall)
     std::uint64_t callSeq_ = 0;
     std::vector<RoutineSlot> routines_;
     std::uint64_t routineSeq_ = 0;
