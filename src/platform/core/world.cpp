@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -156,6 +157,7 @@ void World::registerComponent(Component& c) {
     if (auto b = dynamic_cast<Behaviour*>(&c)) {
         b->slot_ = behaviours_.size();
         behaviours_.push_back(b);
+        if (live_.size() * 64 < behaviours_.size()) live_.push_back(0);
     }
 }
 
@@ -226,12 +228,14 @@ void World::runEnableHooks(Object& o, bool nowActive) {
 void World::enableBehaviour(Behaviour& b) {
     if (b.enableHookOn_) return;
     b.enableHookOn_ = true;
+    markLive(b, true);
     guarded(b, "onEnable", [&] { b.onEnable(); });
 }
 
 void World::disableBehaviour(Behaviour& b) {
     if (!b.enableHookOn_) return;
     b.enableHookOn_ = false;
+    markLive(b, false);
     guarded(b, "onDisable", [&] { b.onDisable(); });
 }
 
@@ -295,7 +299,7 @@ void World::flushDestroys() {
                 disableBehaviour(*b);
                 stopRoutinesOf(*b);
                 if (b->awoken_) guarded(*b, "onDestroy", [&] { b->onDestroy(); });
-                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) markLive(*b, false), behaviours_[b->slot_] = nullptr;
                 behavioursDirty_ = true;
             }
             c->leaving_ = true;
@@ -329,7 +333,7 @@ void World::destroyNow(Object& o) {
             if (!b) continue;
             stopRoutinesOf(*b);
             if (b->awoken_) guarded(*b, "onDestroy", [&] { b->onDestroy(); });
-            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) markLive(*b, false), behaviours_[b->slot_] = nullptr;
         }
     }
     behavioursDirty_ = true;
@@ -406,10 +410,32 @@ std::vector<Object*> World::roots() const {
     return out;
 }
 
+void World::markLive(const Behaviour& b, bool on) {
+    const std::size_t i = b.slot_;
+    if (i >= behaviours_.size() || behaviours_[i] != &b) return;
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (on) live_[i / 64] |= bit;
+    else live_[i / 64] &= ~bit;
+}
+
+std::size_t World::nextLive(std::size_t i, std::size_t n) const {
+    // Read afresh at each step: a hook may enable or disable behaviours further on.
+    while (i < n) {
+        const std::uint64_t word = live_[i / 64] >> (i % 64);
+        if (word) return i + static_cast<std::size_t>(std::countr_zero(word));
+        i = (i / 64 + 1) * 64;
+    }
+    return n;
+}
+
 void World::compactBehaviours() {
     if (!behavioursDirty_) return;
     std::erase(behaviours_, nullptr);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    live_.assign((behaviours_.size() + 63) / 64, 0);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        behaviours_[i]->slot_ = i;
+        if (behaviours_[i]->enableHookOn_) live_[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
     behavioursDirty_ = false;
 }
 
@@ -644,7 +670,7 @@ void World::fixedSteps() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += step;
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             ensureStarted(*b);
@@ -685,7 +711,7 @@ void World::runFrame(float unscaledDt) {
     // 3. frame step
     {
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             ensureStarted(*b);
@@ -708,7 +734,7 @@ void World::runFrame(float unscaledDt) {
     // 5. late frame step
     {
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             guarded(*b, "lateUpdate", [&] { b->lateUpdate(); });

@@ -306,6 +306,8 @@ private:
     void detachFromParentOrScene(Object& o);
     void attachToScene(Object& o, Scene& s, std::optional<std::size_t> at = {});
     void compactBehaviours();
+    void markLive(const Behaviour& b, bool on);
+    std::size_t nextLive(std::size_t i, std::size_t n) const;  // the first live slot at i or after, else n
     void addCall(DelayedCall c);
     void runDelayedCalls();
     void runRoutines();
@@ -321,6 +323,9 @@ private:
     double accumulator_ = 0;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted between frames
+    // One bit per slot of behaviours_: set while its onEnable has run and its onDisable not, so
+    // the frame's passes step over inactive behaviours a word at a time.
+    std::vector<std::uint64_t> live_;
     bool behavioursDirty_ = false;
     std::vector<Handle<Object>> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
