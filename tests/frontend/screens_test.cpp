@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "family/game_manager.hpp"
+#include "family/move.hpp"
 #include "platform/anim/cutscene.hpp"
 #include "platform/game_systems.hpp"
 #include "platform/input/input.hpp"
@@ -13,6 +15,8 @@
 #include "platform/scene/scene_files.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/localized_text.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -168,4 +172,29 @@ TEST(ScreenModals, AModalsControlsAreOnScreenAndOnTopAtSixShapes) {
             s.world->system<Input>()->setScreenSize({1280, 720});
         }
     }
+}
+
+// The Family markers count metres from the father, not from the camera behind him; the objective
+// folded away takes its text with it; the hint bubble waiting for its words is not drawn.
+TEST(ScreenMarkers, TheFamilyMeasuresFromTheFatherAndFoldsItsTextAway) {
+    Screen s("Game Play");
+    s.frames(2);
+    Move* father = Move::instance();
+    ASSERT_NE(father, nullptr);
+    EXPECT_EQ(s.world->system<NavIndicatorService>()->origin(), &father->object());
+
+    auto* objective = s.world->find("Objective");
+    ASSERT_NE(objective, nullptr);
+    auto* rt = objective->getComponent<RectTransform>();
+    EXPECT_FLOAT_EQ(rt->drawScale(), 1.f);
+    objective->transform().parent()->setLocalScale(Vec3(0, 0, 1));  // the fold's end
+    EXPECT_FLOAT_EQ(rt->drawScale(), 0.f);
+
+    ds::Object* bubble = s.world->find("GameManager")->getComponent<GameManager>()->Baloon2.get();
+    ASSERT_NE(bubble, nullptr);
+    auto* image = bubble->getComponent<Image>();
+    EXPECT_TRUE(image->onlyWithText);
+    EXPECT_FALSE(image->hasShownText());
+    GameManager::writeBubble(*bubble, "Press Button to pick");
+    EXPECT_TRUE(image->hasShownText());
 }

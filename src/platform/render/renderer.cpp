@@ -20,6 +20,7 @@
 #include "platform/render/detail/font.hpp"
 #include "platform/render/detail/gl.hpp"
 #include "platform/render/detail/primitives.hpp"
+#include "platform/render/detail/sprites.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -183,6 +184,34 @@ void main() {
 
 const char* kShadowFS = R"(
 void main() {}
+)";
+
+// Particles: camera-facing quads made on the CPU, colours premultiplied and fogged there, so
+// glowing sprites (alpha 0) add their light and the others cover what is behind.
+const char* kParticleVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aUv;  // z: sprite layer
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFS = R"(
+precision mediump sampler2DArray;
+in vec3 vUv;
+in vec4 vColor;
+uniform sampler2DArray uSprites;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 t = texture(uSprites, vUv);
+    fragColor = vec4(vColor.rgb * t.rgb * t.a, vColor.a * t.a);
+}
 )";
 
 // The view ray is made per vertex (the triangle is flat in screen space, so it interpolates
@@ -406,7 +435,7 @@ struct Renderer::Impl {
     RenderStats stats;
     std::uint64_t frame = 0;
 
-    Program mesh, shadow, sky, ui;
+    Program mesh, shadow, sky, ui, particle;
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
@@ -435,6 +464,21 @@ struct Renderer::Impl {
     std::size_t uiCapacity = 0;
     GLuint white = 0, fontTex = 0;
     GLuint surfaces = 0;  // the texture array of surfaces.hpp
+    GLuint sprites = 0;   // the particles' shapes, one layer each
+    GLuint particleVao = 0, particleVbo = 0;
+    std::size_t particleCapacity = 0;
+    std::vector<const ParticleEmitter*> emitters;  // this frame's, with living particles
+    struct SpriteVertex {
+        Vec3 pos;
+        Vec3 uv;
+        Vec4 color;
+    };
+    struct Sprite {
+        float depth;
+        std::array<SpriteVertex, 4> v;
+    };
+    std::vector<Sprite> spriteList;
+    std::vector<SpriteVertex> spriteVerts;
     int samples = 0;  // the multisampled target below, when above 0
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     Vec2 msaaSize{0};
@@ -469,6 +513,9 @@ struct Renderer::Impl {
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &fontTex);
         glDeleteTextures(1, &surfaces);
+        glDeleteTextures(1, &sprites);
+        glDeleteVertexArrays(1, &particleVao);
+        glDeleteBuffers(1, &particleVbo);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t);
     }
 
@@ -516,6 +563,129 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    }
+
+    void makeSprites() {
+        glGenTextures(1, &sprites);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
+        int levels = 0;
+        for (int n = kSpriteTexels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSpriteTexels, kSpriteTexels, kParticleSpriteCount);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int layer = 0; layer < kParticleSpriteCount; ++layer) {
+            std::vector<std::uint8_t> level = paintSprite(static_cast<ParticleSprite>(layer)), next;
+            for (int lv = 0, n = kSpriteTexels; lv < levels; ++lv, n /= 2) {
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                if (n == 1) break;
+                const int h = n / 2;
+                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < h; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
+                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                        }
+                level.swap(next);
+            }
+        }
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const GLsizei stride = sizeof(SpriteVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+        glBindVertexArray(0);
+    }
+
+    static float unit(std::uint32_t id, std::uint32_t salt) {
+        std::uint32_t h = (id + salt) * 0x9e3779b1U;
+        h ^= h >> 16;
+        h *= 0x85ebca6bU;
+        h ^= h >> 13;
+        return static_cast<float>(h & 0xffffff) / 16777216.f;
+    }
+
+    // Every living particle as a quad facing the camera, farthest first, in one draw.
+    void drawParticles(const Mat4& viewProj, const CameraView& cam, const RenderSettings& rs, Vec3 fogColor, const Frustum& frustum) {
+        spriteList.clear();
+        const Mat4& view = cam.view;
+        const Vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
+        for (const ParticleEmitter* pe : emitters) {
+            const int layer = static_cast<int>(pe->sprite);
+            const bool glow = pe->sprite == ParticleSprite::Flame || pe->sprite == ParticleSprite::Spark;
+            for (const ParticleEmitter::Particle& part : pe->particles()) {
+                const Color c = pe->colorOf(part);
+                const float alpha = alphaOf(c);
+                const float sz = pe->sizeOf(part);
+                if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
+                if (!frustum.sees(part.position, sz)) continue;
+                const float depth = glm::dot(part.position - cam.position, cam.forward);
+                // Confetti tumbles and smoke turns slowly, each particle its own way; flames stand up.
+                float angle = 0, squash = 1;
+                if (pe->sprite == ParticleSprite::Confetti) {
+                    angle = unit(part.id, 1) * 6.2832f + part.age * (2 + 5 * unit(part.id, 2));
+                    squash = 0.25f + 0.75f * std::abs(std::cos(unit(part.id, 3) * 6.2832f + part.age * (3 + 4 * unit(part.id, 4))));
+                } else if (pe->sprite == ParticleSprite::Smoke) {
+                    angle = unit(part.id, 1) * 6.2832f + part.age * (unit(part.id, 2) - 0.5f);
+                }
+                const float h = sz * 0.5f;
+                const Vec3 ax = (right * std::cos(angle) + up * std::sin(angle)) * h;
+                const Vec3 ay = (up * std::cos(angle) - right * std::sin(angle)) * (h * squash);
+                Vec3 col = clamp01(c);
+                if (rs.fog) col = glm::mix(col, fogColor, std::clamp((depth - rs.fogStart) / (rs.fogEnd - rs.fogStart), 0.f, 1.f));
+                // Flames half cover, half add their light (all light washes out to white over a
+                // bright sky); sparks only add.
+                const float cover = pe->sprite == ParticleSprite::Spark ? 0.f : glow ? 0.6f : 1.f;
+                const Vec4 pc(col * alpha, alpha * cover);
+                Sprite s{depth, {}};
+                const auto L = static_cast<float>(layer);
+                s.v[0] = {part.position - ax - ay, Vec3(0, 1, L), pc};
+                s.v[1] = {part.position + ax - ay, Vec3(1, 1, L), pc};
+                s.v[2] = {part.position + ax + ay, Vec3(1, 0, L), pc};
+                s.v[3] = {part.position - ax + ay, Vec3(0, 0, L), pc};
+                spriteList.push_back(s);
+            }
+        }
+        if (spriteList.empty()) return;
+        std::sort(spriteList.begin(), spriteList.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+        spriteVerts.clear();
+        for (const Sprite& s : spriteList) spriteVerts.insert(spriteVerts.end(), {s.v[0], s.v[1], s.v[2], s.v[0], s.v[2], s.v[3]});
+        glUseProgram(particle.id());
+        glUniformMatrix4fv(particle.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
+        glUniform1i(particle.uniform("uSprites"), 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const std::size_t bytes = spriteVerts.size() * sizeof(SpriteVertex);
+        if (bytes > particleCapacity) particleCapacity = std::max(bytes, particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), spriteVerts.data());
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteVerts.size()));
+        ++stats.drawCalls;
+        stats.particles = static_cast<int>(spriteList.size());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
     }
 
     // A mesh in GPU buffers, with the instance attributes switched on (their pointers are set
@@ -591,6 +761,7 @@ struct Renderer::Impl {
         if (auto e = shadow.build("shadow", gles, kShadowVS, kShadowFS); !e.empty()) return e;
         if (auto e = sky.build("sky", gles, kSkyVS, kSkyFS); !e.empty()) return e;
         if (auto e = ui.build("ui", gles, kUiVS, kUiFS); !e.empty()) return e;
+        if (auto e = particle.build("particle", gles, kParticleVS, kParticleFS); !e.empty()) return e;
 
         glGenBuffers(1, &instanceVbo);
         for (int k = 0; k < kPrimitiveCount * 2; ++k) {
@@ -605,6 +776,7 @@ struct Renderer::Impl {
         }
         glGenVertexArrays(1, &emptyVao);
         makeSurfaces();
+        makeSprites();
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -718,7 +890,9 @@ struct Renderer::Impl {
         for (const auto& c : o.components()) {
             Component* p = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
-            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) addParticles(*pe);
+            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) {
+                if (pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+            }
             else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
             else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
         }
@@ -824,35 +998,6 @@ struct Renderer::Impl {
         }
     }
 
-    // Each living particle as a small unlit primitive, upright, facing nowhere in particular.
-    void addParticles(const ParticleEmitter& pe) {
-        if (!pe.isActiveAndEnabled()) return;
-        const int p = static_cast<int>(pe.primitive);
-        if (p < 0 || p >= kPrimitiveCount) return;
-        for (const ParticleEmitter::Particle& part : pe.particles()) {
-            const Color c = pe.colorOf(part);
-            const float alpha = alphaOf(c);
-            const float sz = pe.sizeOf(part);
-            if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
-            Item it{};
-            it.model = glm::scale(glm::translate(Mat4(1.f), part.position), Vec3(sz));
-            it.normal = glm::mat3(1.f / sz);
-            const Vec3 col = clamp01(c);
-            it.color = Vec4(col * col, alpha);
-            it.unlit = true;
-            it.layer = -1;
-            it.receiveShadows = false;
-            it.castShadows = false;
-            it.center = part.position;
-            it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * sz;
-            it.depth = glm::distance(eye, it.center);
-            it.group = (p * 2 + 1) * 2;
-            it.shadowGroup = it.group;
-            it.transparent = alpha < 0.999f;
-            items.push_back(it);
-        }
-    }
-
     static int layerOf(Surface s) {
         const int i = static_cast<int>(s);
         return i >= 0 && i < kSurfaceCount ? i : -1;
@@ -933,6 +1078,7 @@ struct Renderer::Impl {
         focal = cam ? cam->projection[1][1] * viewport.y * 0.5f : 1.f;
 
         items.clear();
+        emitters.clear();
         SceneLook look;
         for (Object* r : world.roots()) gather(*r, look);
 
@@ -1113,6 +1259,7 @@ struct Renderer::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        drawParticles(viewProj, *cam, *rs, fogColor, frustum);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
@@ -1205,7 +1352,7 @@ struct Renderer::Impl {
             if (!rt) continue;
             const auto r = rt->screenRect();
             if (!r) continue;
-            if (img && img->enabled()) {
+            if (img && img->enabled() && !(img->onlyWithText && !img->hasShownText())) {
                 Color c = img->color;
                 if (auto* b = o->getComponent<Button>()) {
                     const Color t = b->tint();
@@ -1215,9 +1362,11 @@ struct Renderer::Impl {
                 if (!tex) tex = white;
                 quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
             }
-            if (txt && txt->enabled() && !txt->text().empty()) {
+            // A text folded away with its panel (scaled to nothing) is not drawn.
+            const float folded = txt && txt->enabled() ? rt->drawScale() : 0.f;
+            if (txt && txt->enabled() && !txt->text().empty() && folded > 0.05f) {
                 Canvas* cv = rt->canvas();
-                const float k = cv ? cv->scaleFactor() : 1.f;
+                const float k = (cv ? cv->scaleFactor() : 1.f) * std::min(folded, 1.f);
                 const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
                 if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {

@@ -112,6 +112,16 @@ std::optional<Frame> frameOf(const Object& o) {
 
 }  // namespace
 
+float RectTransform::drawScale() const {
+    float k = 1;
+    for (Transform* t = &transform(); t; t = t->parent()) {
+        if (t->object().getComponent<Canvas>()) break;
+        const Vec3 s = t->localScale();
+        k *= std::min(std::abs(s.x), std::abs(s.y));
+    }
+    return k;
+}
+
 Canvas* RectTransform::canvas() const {
     for (Transform* t = &transform(); t; t = t->parent())
         if (auto c = t->object().getComponent<Canvas>()) return c;

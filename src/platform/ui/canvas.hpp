@@ -66,6 +66,10 @@ class RectTransform : public Component {
     // about their pivots (rotation is not part of the layout). Null when no canvas is above.
     std::optional<Rect> screenRect() const;
     Canvas* canvas() const;
+    // The product of the local scales (the smaller of x and y) of this object and its parents up
+    // to the canvas: what a text's size is multiplied by, so a panel folding away takes its
+    // text along.
+    float drawScale() const;
 };
 
 // Objects under enabled canvases that are active in the scene, in draw order: canvases by

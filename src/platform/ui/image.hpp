@@ -13,6 +13,10 @@ class Image : public Behaviour {
     Color color{1, 1, 1, 1};
     std::string texture;  // asset path, empty for a plain colour
     bool raycastTarget = true;
+    // A bubble behind a label: drawn only while one of its children's Texts has something to say.
+    bool onlyWithText = false;
+
+    bool hasShownText() const;
 };
 
 }  // namespace ds
