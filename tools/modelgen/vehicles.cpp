@@ -210,7 +210,8 @@ Model vehicles(uint64_t seed) {
                          Fit{"Camera.Case", {0.36f, 0.26f, 0.3f}, 0.05f, paint}, Fit{"Camera.Flash", {0.2f, 0.06f, 0.06f}, 0.02f, lamp},
                          Fit{"Bike.Body", {0.34f, 0.34f, 1.1f}, 0.12f, paint}, Fit{"Bike.Tank", {0.36f, 0.2f, 0.5f}, 0.09f, paint},
                          Fit{"Bike.Seat", {0.3f, 0.08f, 0.6f}, 0.035f, trim}, Fit{"Bike.Fork", {0.12f, 0.7f, 0.1f}, 0.04f, chrome},
-                         Fit{"Bike.Handlebar", {0.7f, 0.05f, 0.05f}, 0.022f, trim}, Fit{"Bike.Fairing", {0.42f, 0.34f, 0.12f}, 0.05f, paint}}) {
+                         Fit{"Bike.Handlebar", {0.7f, 0.05f, 0.05f}, 0.022f, trim}, Fit{"Bike.Fairing", {0.42f, 0.34f, 0.12f}, 0.05f, paint},
+                         Fit{"Bike.Light", {0.08f, 0.06f, 0.06f}, 0.025f, lamp}, Fit{"Bike.Box", {0.42f, 0.3f, 0.34f}, 0.06f, paint}}) {
         fitBox(m, f.name, f.size, f.radius, f.mat, {-6, 1, 0});
         m.nodes.back().occludes = false;
     }
@@ -223,6 +224,18 @@ Model vehicles(uint64_t seed) {
             for (float s : {-1.0f, 1.0f})
                 m.add(n, lamp, ellipsoid({size.x * 0.22f, size.y * 0.5f, size.z * 0.45f}, 12, 6), at({s * size.x * 0.25f, 0, 0}));
         }
+        // The rider's helmet, open at the face, and its visor.
+        const int helmet = m.node("Bike.Helmet", {-8, 1.5f, 0});
+        m.nodes.back().occludes = false;
+        Piece h = ellipsoid({0.17f, 0.17f, 0.18f}, 18, 12);
+        for (vec3& v : h.p)
+            if (v.z > 0.08f && v.y < 0.02f && v.y > -0.1f) v.z = 0.08f + (v.z - 0.08f) * 0.3f;  // the face opening
+        m.add(helmet, paint, h);
+        const int visor = m.node("Bike.Visor", {-8, 1.5f, 0.17f});
+        m.nodes.back().occludes = false;
+        Piece vz = roundBox({0.26f, 0.1f, 0.03f}, 0.012f, 1);
+        for (vec3& v : vz.p) v.z -= 1.4f * v.x * v.x;  // curves round the face
+        m.add(visor, glass, vz);
         const int lens = m.node("Camera.Lens", {-6, 1, 0});
         m.nodes.back().occludes = false;
         m.add(lens, trim, roundCylinder(0.08f, 0.12f, 0.015f, 16), at({0, -0.06f, 0}));

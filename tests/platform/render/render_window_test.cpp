@@ -17,6 +17,7 @@
 #include "platform/render/glb_fixture.hpp"
 #include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/nav_indicators.hpp"
@@ -154,7 +155,9 @@ struct Stage {
         buttonRect->anchorMin = buttonRect->anchorMax = buttonRect->pivot = {1, 0};
         buttonRect->anchoredPosition = {-40, 40};
         buttonRect->sizeDelta = {260, 110};
-        btn.addComponent<Image>()->color = kGreen;
+        auto* face = btn.addComponent<Image>();
+        face->color = kGreen;
+        face->style = "flat";  // one colour edge to edge, so a pixel shows the tint exactly
         button = btn.addComponent<Button>();
         button->onClick.addHandler([this] {
             ++clicks;
@@ -518,6 +521,64 @@ TEST_F(RenderWindow, ATexturedPlaneVariesAroundItsColourAndAWallDarkensAtItsFoot
     const float lf = luminance(plain.at(int(foot.x), int(foot.y))), lt = luminance(plain.at(int(top.x), int(top.y)));
     EXPECT_LT(lf, 0.85f * lt) << "foot " << lf << ", top " << lt;
     EXPECT_GT(lf, 0.2f) << "darker, not black";
+}
+
+// Particles are sprites facing the camera: round and soft-edged however the emitter is turned,
+// and a flame adds light to the sky behind it as well as its colour.
+TEST_F(RenderWindow, ParticlesAreSoftSpritesFacingTheCameraAndFlamesGlow) {
+    Stage s;
+    s.box->visible = false;
+    auto emitter = [&](const char* name, Vec3 at, ParticleSprite sprite, Color c) {
+        Object& o = s.w.createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setEulerAngles({35, 60, 10});  // turned any way: sprites face the camera regardless
+        auto* pe = o.addComponent<ParticleEmitter>();
+        pe->burst = 1;
+        pe->rate = 0;
+        pe->speed = 0;
+        pe->gravity = 0;
+        pe->lifetime = 100;
+        pe->size = 2;
+        pe->endSize = 1;
+        pe->startColor = pe->endColor = c;
+        pe->sprite = sprite;
+        pe->Clear();  // the default burst it let out on being added
+        pe->Play();
+        return pe;
+    };
+    emitter("Puff", {-1.5f, 2.5f, 0}, ParticleSprite::Soft, Stage::kRed);
+    emitter("Glow", {2.5f, 3.5f, 0}, ParticleSprite::Flame, {1, 0.5f, 0.1f, 1});
+    Pixels sky;
+    {
+        Stage bare;
+        bare.box->visible = false;
+        auto gw = open(bare);
+        if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+        gw->frame(1.f / 60);
+        sky = shot(*gw, "no_particles.png");
+    }
+    auto gw = open(s);
+    ASSERT_TRUE(gw) << noWindow_;
+    gw->frame(1.f / 60);
+    EXPECT_EQ(gw->renderer().stats().particles, 2);
+    Pixels p = shot(*gw, "particles.png");
+    auto at = [&](const Pixels& px, Vec3 w) {
+        const Vec2 q = s.screenOf(w);
+        return px.at(int(q.x), int(q.y));
+    };
+    auto redness = [](Color c) { return c.r - std::max(c.g, c.b); };
+    const Vec3 c(-1.5f, 2.5f, 0);
+    const float centre = redness(at(p, c));
+    const float ring = redness(at(p, c + Vec3(0.45f, 0, 0))), ringUp = redness(at(p, c + Vec3(0, 0.45f, 0)));
+    const float corner = redness(at(p, c + Vec3(0.9f, 0.9f, 0)));
+    EXPECT_GT(centre, 0.5f) << "red in the middle";
+    EXPECT_TRUE(ring < centre - 0.1f && ring > 0.05f) << "fading towards the edge: " << ring << " of " << centre;
+    EXPECT_NEAR(ring, ringUp, 0.08f) << "as much across as up: round, facing the camera";
+    EXPECT_LT(corner, redness(at(sky, c + Vec3(0.9f, 0.9f, 0))) + 0.03f) << "the quad's corner shows the sky";
+    const Color glow = at(p, {2.5f, 3.5f, 0}), behind = at(sky, {2.5f, 3.5f, 0});
+    EXPECT_GT(glow.r, behind.r + 0.1f) << text(glow) << " over " << text(behind);
+    EXPECT_GT(luminance(glow), luminance(behind) + 0.05f) << "light added to the sky: " << text(glow) << " over " << text(behind);
+    EXPECT_GT(glow.r, glow.b + 0.2f) << "and still the flame's colour: " << text(glow);
 }
 
 // System events as SDL delivers them: keys, fingers in pixels, focus going, the window closing.
