@@ -22,6 +22,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/modal_panel.hpp"
+#include "platform/ui/text.hpp"
 
 using namespace ds;
 namespace fs = std::filesystem;
@@ -197,4 +198,36 @@ TEST(ScreenMarkers, TheFamilyMeasuresFromTheFatherAndFoldsItsTextAway) {
     EXPECT_FALSE(image->hasShownText());
     GameManager::writeBubble(*bubble, "Press Button to pick");
     EXPECT_TRUE(image->hasShownText());
+}
+
+// The top banner's strip is kept clear on the front end, as a real banner's safe area: no shown
+// control and no text of any screen lies under a top banner, at six window shapes.
+TEST(ScreenLayers, NoControlOrTitleOfTheFrontEndUnderTheTopBanner) {
+    const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {800, 600}, {2520, 1080}, {720, 1280}, {1080, 1920}};
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+    };
+    for (const char* scene : {"Main Menu", "TrafficMainMenu", "ModeSelection", "TrafficLevelSelection", "Customization",
+                              "LevelSelection"}) {
+        Screen s(scene);
+        for (ModalPanel* m : s.modals()) m->object().setActive(false);
+        s.frames(1);
+        for (Vec2 shape : shapes) {
+            s.world->system<Input>()->setScreenSize(shape);
+            const float k = shape.y / 720.f;  // banners grow with the screen's height
+            const Vec2 size = glm::min(Vec2(320, kBannerStripHeight) * k, shape);
+            const Rect banner{{(shape.x - size.x) / 2, 0}, size};
+            for (Object* o : s.all()) {
+                if (!o->activeInScene()) continue;
+                const bool shown = o->getComponent<Control>() || (o->getComponent<Text>() && !o->getComponent<Text>()->text().empty());
+                auto* rt = o->getComponent<RectTransform>();
+                if (!shown || !rt) continue;
+                auto r = rt->screenRect();
+                if (r && r->size.x > 0 && r->size.y > 0) {
+                    EXPECT_FALSE(overlap(*r, banner)) << scene << ": " << o->path() << " under the top banner at "
+                                                      << shape.x << "x" << shape.y;
+                }
+            }
+        }
+    }
 }

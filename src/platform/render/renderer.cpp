@@ -33,6 +33,7 @@
 #include "platform/input/input.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/render/detail/ui_art.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/modal_panel.hpp"
 #include "platform/ui/text.hpp"
@@ -463,6 +464,12 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0;
     std::size_t uiCapacity = 0;
     GLuint white = 0, fontTex = 0;
+    GLuint shapeTex[3] = {0, 0, 0};  // ui_art's Fill, Shadow, Ring
+    float fade = 1;                  // multiplies the alpha of what the on-screen layer draws now
+    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> modalSeen;  // first, last frame
+    const void* lastScene = nullptr;
+    std::string lastSceneName;
+    std::uint64_t sceneShownAt = 0;
     GLuint surfaces = 0;  // the texture array of surfaces.hpp
     GLuint sprites = 0;   // the particles' shapes, one layer each
     GLuint particleVao = 0, particleVbo = 0;
@@ -511,6 +518,7 @@ struct Renderer::Impl {
         glDeleteRenderbuffers(1, &msaaColor);
         glDeleteRenderbuffers(1, &msaaDepth);
         glDeleteTextures(1, &white);
+        glDeleteTextures(3, shapeTex);
         glDeleteTextures(1, &fontTex);
         glDeleteTextures(1, &surfaces);
         glDeleteTextures(1, &sprites);
@@ -816,6 +824,17 @@ struct Renderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenTextures(3, shapeTex);
+        for (int i = 0; i < 3; ++i) {
+            const auto px = shapePixels(static_cast<Shape>(i));
+            glBindTexture(GL_TEXTURE_2D, shapeTex[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kShapeSize, kShapeSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
 
         std::string err;
         font = FontAtlas::bake(options.fontPath.empty() ? FontAtlas::defaultFontPath() : options.fontPath, &err);
@@ -1267,15 +1286,65 @@ struct Renderer::Impl {
 
     // --- on-screen layer --------------------------------------------------------------------------
 
-    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 color) {
+    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 color) { quad(tex, p0, p1, uv0, uv1, color, color); }
+    // top: the colour along the upper edge, bottom along the lower one.
+    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 top, Vec4 bottom) {
         if (uiBatches.empty() || uiBatches.back().texture != tex) uiBatches.push_back({tex, uiVerts.size(), 0});
-        const UiVertex a{p0, uv0, color}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, color}, c{p1, uv1, color}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, color};
+        top.w *= fade, bottom.w *= fade;
+        const UiVertex a{p0, uv0, top}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, top}, c{p1, uv1, bottom}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, bottom};
         uiVerts.insert(uiVerts.end(), {a, b, c, a, c, d});
         uiBatches.back().count += 6;
         ++stats.uiQuads;
     }
     void rect(const Rect& r, Vec4 color) { quad(white, r.min, r.max(), Vec2(0), Vec2(1), color); }
+    // A rounded shape over r, nine-sliced: corners of `corner` pixels, the colour running from
+    // top to bottom down the rectangle.
+    void nine(Shape shape, const Rect& r, float corner, Vec4 top, Vec4 bottom) {
+        if (!(r.size.x > 0 && r.size.y > 0)) return;
+        const float c = std::max(0.f, std::min({corner, r.size.x * 0.5f, r.size.y * 0.5f}));
+        const GLuint tex = shapeTex[static_cast<int>(shape)];
+        const float xs[4] = {r.min.x, r.min.x + c, r.max().x - c, r.max().x};
+        const float ys[4] = {r.min.y, r.min.y + c, r.max().y - c, r.max().y};
+        const float us[4] = {0, 0.5f, 0.5f, 1};
+        auto at = [&](float y) { return glm::mix(top, bottom, (y - r.min.y) / r.size.y); };
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                    quad(tex, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], us[j]}, {us[i + 1], us[j + 1]}, at(ys[j]), at(ys[j + 1]));
+    }
+    static Rect grown(const Rect& r, float by, Vec2 shift = Vec2(0)) { return {r.min - Vec2(by) + shift, r.size + Vec2(2 * by)}; }
+    static Vec4 shade(Vec4 c, float k) {  // k > 0 lighter, k < 0 darker
+        const Vec3 rgb = k > 0 ? glm::mix(Vec3(c), Vec3(1), k) : Vec3(c) * (1 + k);
+        return Vec4(rgb, c.w);
+    }
+
+    // The styled body of an image: see Image::style.
+    void styled(const std::string& style, const Rect& r, Vec4 c, float s, bool pressed) {
+        if (style == "panel") {
+            const float radius = 18 * s;
+            nine(Shape::Shadow, grown(r, 16 * s, {0, 6 * s}), radius + 16 * s, Vec4(0, 0, 0, 0.45f * c.w), Vec4(0, 0, 0, 0.55f * c.w));
+            nine(Shape::Fill, r, radius, shade(c, 0.07f), shade(c, -0.1f));
+            nine(Shape::Ring, r, radius, Vec4(1, 1, 1, 0.14f * c.w), Vec4(1, 1, 1, 0.05f * c.w));
+            return;
+        }
+        const float radius = style == "round" ? r.size.y * 0.5f : std::min(12 * s, r.size.y * 0.5f);
+        const float sink = pressed ? 3 * s : 0;
+        nine(Shape::Shadow, grown(r, 6 * s, {0, 4 * s - sink * 0.8f}), radius + 6 * s, Vec4(0, 0, 0, (pressed ? 0.25f : 0.4f) * c.w),
+             Vec4(0, 0, 0, (pressed ? 0.25f : 0.4f) * c.w));
+        const Rect body{r.min + Vec2(0, sink), r.size};
+        nine(Shape::Fill, body, radius, shade(pressed ? shade(c, -0.15f) : c, 0.12f), shade(pressed ? shade(c, -0.15f) : c, -0.14f));
+        // A soft gloss over the upper half.
+        const Rect gloss{body.min + Vec2(3 * s, 2 * s), {body.size.x - 6 * s, body.size.y * 0.46f}};
+        nine(Shape::Fill, gloss, radius - 2 * s, Vec4(1, 1, 1, 0.16f * c.w), Vec4(1, 1, 1, 0.02f * c.w));
+    }
+
+    void icon(const std::string& name, const Rect& box, Vec4 color) {
+        for (const IconTriangle& t : iconTriangles(name))
+            triangle(box.min + t.a * box.size, box.min + t.b * box.size, box.min + t.c * box.size, color);
+    }
+
     void triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
+        color.w *= fade;
         if (uiBatches.empty() || uiBatches.back().texture != white) uiBatches.push_back({white, uiVerts.size(), 0});
         uiVerts.insert(uiVerts.end(), {UiVertex{a, Vec2(0.5f), color}, UiVertex{b, Vec2(0.5f), color}, UiVertex{c, Vec2(0.5f), color}});
         uiBatches.back().count += 3;
@@ -1313,12 +1382,10 @@ struct Renderer::Impl {
         const Canvas* cv = rt ? rt->canvas() : nullptr;
         const float s = cv ? cv->scaleFactor() : 1.f;
         if (c == focus) {
-            const float t = 4 * s;
             const Vec4 ring(1, 0.84f, 0.2f, 1);
-            rect({r.min - Vec2(t), {r.size.x + 2 * t, t}}, ring);
-            rect({{r.min.x - t, r.max().y}, {r.size.x + 2 * t, t}}, ring);
-            rect({{r.min.x - t, r.min.y}, {t, r.size.y}}, ring);
-            rect({{r.max().x, r.min.y}, {t, r.size.y}}, ring);
+            const float radius = std::min(12 * s, r.size.y * 0.5f) + 6 * s;
+            nine(Shape::Ring, grown(r, 6 * s), radius, ring, ring);
+            nine(Shape::Ring, grown(r, 4 * s), radius - 2 * s, ring, ring);
         }
         const char* glyph = nullptr;
         if (device == InputDevice::Keyboard && c->key != Key::Count) glyph = keyLabel(c->key);
@@ -1341,10 +1408,18 @@ struct Renderer::Impl {
         const auto* input = world.system<Input>();
         const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
         const bool extras = focus || device != InputDevice::Pointer;
+        const Object* modalRoot = nullptr;
         for (std::size_t i = from; i < to; ++i) {
             Object* o = layers.order[i];
-            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled() && m->dim > 0)
-                rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
+            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled()) {
+                // A panel fades in over its first few frames, its dimmed screen with it.
+                modalRoot = o;
+                auto& seen = modalSeen[key(*m)];
+                if (seen.second + 1 != frame) seen.first = frame;
+                seen.second = frame;
+                fade = std::clamp(static_cast<float>(frame - seen.first + 1) / 8.f, 0.f, 1.f);
+                if (m->dim > 0) rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
+            }
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
             if (!(img && img->enabled()) && !(txt && txt->enabled())) continue;
@@ -1352,30 +1427,79 @@ struct Renderer::Impl {
             if (!rt) continue;
             const auto r = rt->screenRect();
             if (!r) continue;
+            const Canvas* cv0 = rt->canvas();
+            const float s = cv0 ? cv0->scaleFactor() : 1.f;
             if (img && img->enabled() && !(img->onlyWithText && !img->hasShownText())) {
                 Color c = img->color;
-                if (auto* b = o->getComponent<Button>()) {
+                auto* b = o->getComponent<Button>();
+                if (b) {
                     const Color t = b->tint();
                     c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
                 }
-                GLuint tex = img->texture.empty() ? white : texture(img->texture, *o);
-                if (!tex) tex = white;
-                quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
+                // A modal's card (its own image or its children's, short of the whole screen) is
+                // opaque; its full-screen backdrop gives way to the dimmed screen.
+                const bool inModal = modalRoot && i >= layers.modalsFrom;
+                const bool nearRoot = inModal && (o == modalRoot || o->transform().parent() == &modalRoot->transform());
+                const bool wholeScreen = r->size.x >= screen.x * 0.9f && r->size.y >= screen.y * 0.9f;
+                const auto* modal = modalRoot ? modalRoot->getComponent<ModalPanel>() : nullptr;
+                const bool backdrop = nearRoot && wholeScreen && o == modalRoot && modal && modal->dim > 0;
+                const bool card = nearRoot && !wholeScreen;
+                if (card && img->texture.empty()) c.a = 1;
+                std::string style = img->style;
+                if (style.empty()) style = b ? "button" : card ? "panel" : "flat";
+                if (backdrop) {
+                    // drawn by the dim above
+                } else if (style == "flat" || !img->texture.empty()) {
+                    GLuint tex = img->texture.empty() ? white : texture(img->texture, *o);
+                    if (!tex) tex = white;
+                    quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
+                } else {
+                    styled(style, *r, rgba(c), s, b && b->held());
+                }
+                if (!img->icon.empty()) {
+                    const Text* label = nullptr;
+                    for (Transform* ch : o->transform().children())
+                        if (auto* t = ch->object().getComponent<Text>(); t && ch->object().activeInScene()) label = t;
+                    const bool bare = !label || label->text().empty();
+                    const float side = bare ? std::min(r->size.x, r->size.y) * 0.62f : r->size.y * 0.56f;
+                    const Vec2 at = bare ? r->center() - Vec2(side * 0.5f) : Vec2(r->min.x + r->size.y * 0.24f, r->center().y - side * 0.5f);
+                    const float sink = b && b->held() ? 3 * s : 0;
+                    icon(img->icon, {at + Vec2(0, sink), Vec2(side)}, label ? rgba(label->color) : Vec4(1));
+                }
             }
             // A text folded away with its panel (scaled to nothing) is not drawn.
             const float folded = txt && txt->enabled() ? rt->drawScale() : 0.f;
             if (txt && txt->enabled() && !txt->text().empty() && folded > 0.05f) {
+                // A label beside its button's icon keeps clear of it; a pressed key's label sinks.
+                std::optional<Rect> shifted;
+                if (Transform* pt = o->transform().parent()) {
+                    auto* pimg = pt->object().getComponent<Image>();
+                    auto* prt = pt->object().getComponent<RectTransform>();
+                    auto* pb = pt->object().getComponent<Button>();
+                    const float sink = pb && pb->held() ? 3 * s : 0;
+                    if (pimg && prt && pimg->enabled() && (!pimg->icon.empty() || sink > 0))
+                        if (auto pr = prt->screenRect()) {
+                            Rect moved = *r;
+                            if (!pimg->icon.empty()) {
+                                const float cut = std::max(0.f, pr->min.x + pr->size.y * 0.86f - moved.min.x);
+                                moved.min.x += cut, moved.size.x = std::max(1.f, moved.size.x - cut);
+                            }
+                            moved.min.y += sink;
+                            shifted = moved;
+                        }
+                }
+                const Rect tr = shifted ? *shifted : *r;
                 Canvas* cv = rt->canvas();
                 const float k = (cv ? cv->scaleFactor() : 1.f) * std::min(folded, 1.f);
                 const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
-                if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {
+                if (l.changes != txt->changeCount() || !(l.rect == tr) || l.px != px || l.align != txt->alignment) {
                     l.changes = txt->changeCount();
-                    l.rect = *r;
+                    l.rect = tr;
                     l.px = px;
                     l.align = txt->alignment;
-                    const float fitted = txt->bestFit ? font->fitSize(txt->text(), *r, px, std::min(px, txt->minFontSize * k)) : px;
-                    l.quads = font->layout(txt->text(), *r, fitted, txt->alignment);
+                    const float fitted = txt->bestFit ? font->fitSize(txt->text(), tr, px, std::min(px, txt->minFontSize * k)) : px;
+                    l.quads = font->layout(txt->text(), tr, fitted, txt->alignment);
                 }
                 l.seen = frame;
                 const Vec4 c = rgba(txt->color);
@@ -1495,6 +1619,16 @@ struct Renderer::Impl {
         canvases(world, layers, 0, layers.modalsFrom, viewport);
         banners(world, viewport);
         canvases(world, layers, layers.modalsFrom, layers.order.size(), viewport);
+        fade = 1;
+        // A new scene comes up out of black.
+        const Scene* scene = &world.activeScene();
+        if (scene != lastScene || scene->name() != lastSceneName) {
+            sceneShownAt = lastScene ? frame : 0;  // the first scene of the run shows at once
+            lastScene = scene;
+            lastSceneName = scene->name();
+        }
+        if (const float black = sceneShownAt ? 1 - static_cast<float>(frame - sceneShownAt) / 14.f : 0.f; black > 0)
+            rect({Vec2(0), viewport}, Vec4(0, 0, 0, black));
         if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
         advertCard(world, viewport);
         if (uiVerts.empty()) return;

@@ -155,7 +155,9 @@ struct Stage {
         buttonRect->anchorMin = buttonRect->anchorMax = buttonRect->pivot = {1, 0};
         buttonRect->anchoredPosition = {-40, 40};
         buttonRect->sizeDelta = {260, 110};
-        btn.addComponent<Image>()->color = kGreen;
+        auto* face = btn.addComponent<Image>();
+        face->color = kGreen;
+        face->style = "flat";  // one colour edge to edge, so a pixel shows the tint exactly
         button = btn.addComponent<Button>();
         button->onClick.addHandler([this] {
             ++clicks;
