@@ -296,6 +296,7 @@ struct Item {
     int group;    // GPU mesh * 2 + mirrored: what one instanced draw can take
     int shadowGroup;
     float depth;  // distance from the camera
+    int band = 0;  // the distance band the opaque pass sorts by
 };
 
 struct UiVertex {
@@ -958,6 +959,7 @@ struct Renderer::Impl {
         it.shadowGroup = (p * 2 + 1) * 2 + mirrored;
         it.castShadows = mr.castShadows;
         it.transparent = alpha < 0.999f;
+        it.band = bandOf(it);
         items.push_back(it);
     }
 
@@ -1013,8 +1015,17 @@ struct Renderer::Impl {
             it.group = (coarse ? far : full) * 2 + mirrored;
             it.shadowGroup = far * 2 + mirrored;
             it.transparent = c.w < 0.999f;
+            it.band = bandOf(it);
             items.push_back(it);
         }
+    }
+
+    // Six-metre bands by the nearest point of the bounds: a person, a car, a room's furniture
+    // each fall in one or two. Measured on llvmpipe against one sort by mesh (near first within
+    // each): about a tenth of the frame in the house, less in the street.
+    static int bandOf(const Item& it) {
+        if (it.radius > 12.f) return 1 << 20;  // the ground, roads, big walls: last
+        return static_cast<int>(std::max(it.depth - it.radius, 0.f) / 6.f);
     }
 
     static int layerOf(Surface s) {
@@ -1149,8 +1160,11 @@ struct Renderer::Impl {
             else ++stats.culled;
         }
         stats.meshes = static_cast<int>(opaque.size() + clear.size());
-        // Near ones first within each primitive: what they hide is never shaded.
+        // Near ones first across every kind of mesh, so what they hide is never shaded: bands of
+        // distance, each drawn as instanced runs by mesh, near first; the ground and other huge
+        // things last, where what stands on them has already covered them.
         std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+            if (a->band != b->band) return a->band < b->band;
             return a->group != b->group ? a->group < b->group : a->depth < b->depth;
         });
         std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
@@ -1449,6 +1463,8 @@ struct Renderer::Impl {
                 if (style.empty()) style = b ? "button" : card ? "panel" : "flat";
                 if (backdrop) {
                     // drawn by the dim above
+                } else if (rgba(c).w <= 0.004f) {
+                    // invisible (a hit area, a faded-out panel): fill on a software rasteriser for nothing
                 } else if (style == "flat" || !img->texture.empty()) {
                     GLuint tex = img->texture.empty() ? white : texture(img->texture, *o);
                     if (!tex) tex = white;
