@@ -29,6 +29,7 @@
 #include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
+#include "platform/services/localization.hpp"
 #include "platform/services/nav_indicators.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/button.hpp"
@@ -36,6 +37,7 @@
 #include "platform/render/detail/ui_art.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/modal_panel.hpp"
+#include "platform/ui/orientation.hpp"
 #include "platform/ui/text.hpp"
 
 namespace ds {
@@ -1626,6 +1628,26 @@ struct Renderer::Impl {
         closeButton = close;
     }
 
+    // Over a screen taller than wide: a phone turning on its side and what to do.
+    void turnNotice(Vec2 screen) {
+        rect({Vec2(0), screen}, Vec4(0.04f, 0.06f, 0.1f, 1));
+        const float s = screen.x / 720.f;
+        const Vec2 c(screen.x * 0.5f, screen.y * 0.4f);
+        const Rect tall{c - Vec2(70, 120) * s, Vec2(140, 240) * s};
+        const Rect wide{c - Vec2(120, 70) * s, Vec2(240, 140) * s};
+        nine(Shape::Ring, tall, 22 * s, Vec4(1, 1, 1, 0.25f), Vec4(1, 1, 1, 0.25f));
+        nine(Shape::Fill, wide, 22 * s, Vec4(0.98f, 0.8f, 0.3f, 1), Vec4(0.95f, 0.65f, 0.15f, 1));
+        nine(Shape::Fill, grown(wide, -10 * s), 14 * s, Vec4(0.1f, 0.16f, 0.26f, 1), Vec4(0.06f, 0.1f, 0.18f, 1));
+        icon("play", {c - Vec2(30 * s), Vec2(60 * s)}, Vec4(0.98f, 0.8f, 0.3f, 1));
+        const float w = screen.x * 0.84f;
+        text(Localization::text(kTurnTitle), {{(screen.x - w) * 0.5f, c.y + 150 * s}, {w, 70 * s}}, 46 * s, TextAlignment::MiddleCenter,
+             Vec4(1, 0.84f, 0.31f, 1));
+        const std::string body = Localization::text(kTurnBody);
+        const Rect bodyBox{{(screen.x - w) * 0.5f, c.y + 230 * s}, {w, 160 * s}};
+        const float px = font->fitSize(body, bodyBox, 28 * s, 16 * s);
+        text(body, bodyBox, px, TextAlignment::UpperCenter, Vec4(0.92f, 0.94f, 0.96f, 1));
+    }
+
     void drawUi(World& world, Vec2 viewport) {
         uiVerts.clear();
         uiBatches.clear();
@@ -1647,6 +1669,7 @@ struct Renderer::Impl {
             rect({Vec2(0), viewport}, Vec4(0, 0, 0, black));
         if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
         advertCard(world, viewport);
+        if (turnScreenNotice(viewport)) turnNotice(viewport);
         if (uiVerts.empty()) return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
