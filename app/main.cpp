@@ -31,6 +31,7 @@
 #include "platform/ui/gameplay_pause.hpp"
 #include "platform/web/browser.hpp"
 #include "platform/window/game_window.hpp"
+#include "platform/window/window.hpp"
 
 namespace fs = std::filesystem;
 
@@ -110,10 +111,64 @@ int main(int argc, char** argv) {
     // a player's progress is never touched by them.
     const bool windowed = !opt.headless && hasDisplay();
     const bool demo = !windowed && opt.script.empty() && !opt.frames;
-    if (!opt.screenshot.empty() && !windowed) {
-        ds::log::error("--screenshot {}: no display to draw on (DISPLAY and WAYLAND_DISPLAY are unset)", opt.screenshot);
+
+    // Everything that can be refused is refused before the data folder or the store is touched:
+    // a start that stops at once leaves nothing behind. Bad options and files exit 2.
+    std::string windowOnly;
+    for (auto [given, name] : {std::pair{!opt.screenshot.empty(), "--screenshot"}, std::pair{opt.noVsync, "--no-vsync"},
+                               std::pair{opt.fpsCap >= 0, "--fps-cap"}})
+        if (given) windowOnly += (windowOnly.empty() ? "" : ", ") + std::string(name);
+    if (!windowOnly.empty() && !windowed) {
+        if (opt.headless) ds::log::error("{}: needs the window build; it cannot be used with --headless", windowOnly);
+        else ds::log::error("{}: needs the window build; there is no display to draw on (DISPLAY and WAYLAND_DISPLAY are unset)",
+                            windowOnly);
         return 2;
     }
+    if (std::error_code ec; !opt.dataDir.empty() && fs::exists(opt.dataDir, ec) && !fs::is_directory(opt.dataDir, ec)) {
+        ds::log::error("--data-dir: {} is a file, not a folder", opt.dataDir);
+        return 2;
+    }
+    if (!opt.adFill.empty()) {
+        if (std::string e = ds::AdServices::checkFillOption(opt.adFill); !e.empty()) {
+            ds::log::error("--ads: {}", e);
+            return 2;
+        }
+    }
+    std::string start;
+    {
+        ds::World scratchWorld;  // the build list and the first scene, checked without running game code
+        auto listErrors = files.registerBuildList(scratchWorld);
+        for (const auto& e : listErrors) ds::log::error("{}", e.text());
+        if (!listErrors.empty() || files.buildList().empty()) {
+            if (files.buildList().empty()) ds::log::error("{}: the build list has no scenes", files.assetsDir().string());
+            return 2;
+        }
+        start = opt.scene.empty() ? files.buildList().front().name : opt.scene;
+        if (!scratchWorld.hasScene(start)) {
+            std::string names;
+            for (const auto& e : files.buildList()) names += (names.empty() ? "\"" : ", \"") + e.name + "\"";
+            ds::log::error("--scene: \"{}\" is not in the build list; the scenes are {}", start, names);
+            return 2;
+        }
+        // Refuse to start a scene whose file has faults: never half-bound.
+        for (const auto& e : files.buildList()) {
+            if (e.name != start) continue;
+            auto errors = files.check(e.file);
+            for (const auto& err : errors) ds::log::error("{}", err.text());
+            if (!errors.empty()) {
+                ds::log::error("scene \"{}\" was not started: its file has faults", start);
+                return 2;
+            }
+        }
+    }
+    // A display was named: the player expects to see the game (--headless runs without one).
+    if (windowed) {
+        if (std::string why = ds::probeDisplay(); !why.empty()) {
+            ds::log::error("{}", why);
+            return 1;
+        }
+    }
+
     ScratchDir scratch;
     fs::path dataDir = opt.dataDir.empty() ? ds::defaultDataDir() : fs::path(opt.dataDir);
     if ((demo || !opt.script.empty()) && opt.dataDir.empty()) {
@@ -143,38 +198,11 @@ int main(int argc, char** argv) {
                                           windowed ? ds::AudioSystem::Backend::Device : ds::AudioSystem::Backend::Silent);
         auto& input = systems.input;
         auto& ads = systems.ads;
-        if (!opt.adFill.empty()) {
-            if (std::string e = ads.applyFillOption(opt.adFill); !e.empty()) {
-                ds::log::error("--ads: {}", e);
-                return 2;
-            }
-        }
+        if (!opt.adFill.empty()) ads.applyFillOption(opt.adFill);  // checked above
         if (opt.offline) ds::Reachability::setOverride(false);
 
-        auto listErrors = files.registerBuildList(world);
-        for (const auto& e : listErrors) ds::log::error("{}", e.text());
-        if (!listErrors.empty() || files.buildList().empty()) {
-            if (files.buildList().empty()) ds::log::error("{}: the build list has no scenes", files.assetsDir().string());
-            return 2;
-        }
-        const std::string start = opt.scene.empty() ? files.buildList().front().name : opt.scene;
-        if (!world.hasScene(start)) {
-            std::string names;
-            for (const auto& e : files.buildList()) names += (names.empty() ? "\"" : ", \"") + e.name + "\"";
-            ds::log::error("--scene: \"{}\" is not in the build list; the scenes are {}", start, names);
-            return 2;
-        }
-        // Refuse to start a scene whose file has faults: never half-bound.
-        for (const auto& e : files.buildList()) {
-            if (e.name != start) continue;
-            auto errors = files.check(e.file);
-            for (const auto& err : errors) ds::log::error("{}", err.text());
-            if (!errors.empty()) {
-                ds::log::error("scene \"{}\" was not started: its file has faults", start);
-                return 2;
-            }
-        }
-
+        // Checked above on a scratch world; this one gets the scenes for real.
+        files.registerBuildList(world);
         world.loadSceneNow(start);
         if (!files.lastLoadErrors().empty()) return 2;
 
@@ -230,7 +258,7 @@ int main(int argc, char** argv) {
         auto focusLost = [&] {
             rememberWindow();
             store->flush();
-            ds::GameplayPause::request();
+            ds::GameplayPause::request(ds::GameplayPause::Cause::FocusLost);
         };
         if (window) {
             ds::DisplaySettings::setApplier([&, cli = opt.noVsync || opt.fpsCap >= 0](const ds::DisplayPrefs& p) {

@@ -4,7 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <iostream>
+
+#include "platform/core/log.hpp"
 
 namespace {
 
@@ -57,20 +58,19 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        // One line, in the log's form, with whatever the player typed shown escaped.
+        ds::log::error("{}; dayshift --help lists the options", e.what());
+        return 2;
     }
     if (f->count()) {
         std::string why;
         o.frames = parseFrames(frames, why);
         if (!o.frames) {
-            std::cerr << why << "\n";
+            ds::log::error("{}", why);
             return 2;
         }
     }
     o.verbosity = quiet ? -1 : verbose ? 1 : 0;
-    if (o.headless && !o.screenshot.empty()) {
-        std::cerr << "--screenshot needs the window build: it cannot be used with --headless\n";
-        return 2;
-    }
     return std::nullopt;
 }

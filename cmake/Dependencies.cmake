@@ -42,3 +42,12 @@ endforeach()
 
 find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
 find_program(SOX_EXECUTABLE sox)
+
+# glTF models: tinygltf's single header (its code compiled in platform/render/detail/gltf_impl.cpp,
+# without image decoding or file access) and meshoptimizer for triangle order and far detail.
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+if(EMSCRIPTEN)
+  find_package(meshoptimizer CONFIG QUIET)
+else()
+  find_package(meshoptimizer CONFIG REQUIRED)
+endif()

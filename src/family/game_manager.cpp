@@ -2,6 +2,7 @@
 
 #include "platform/ui/gameplay_pause.hpp"
 
+#include <algorithm>
 #include <random>
 
 #include "ads/adds_calling.hpp"
@@ -64,7 +65,7 @@ void GameManager::start() {
         for (const auto& p : {pauseDailog, gameOverDailog, gameWinDailog, controllsDailog, skipSureDailog, skipDailog, loading})
             if (p && p->activeInScene()) return false;
         return world().timeScale() >= 0.5f;
-    });
+    }, [this] { pauseWithoutAdvert(); });
     invoke(&GameManager::ads2, 5.f);
     ds::Transform& start0 = levels->transform().child(static_cast<std::size_t>(currentLevel)).child(0);
     player->transform().setPosition(start0.position());
@@ -98,6 +99,7 @@ std::string GameManager::writeBubble(ds::Object& bubble, const std::string& term
 }
 
 void GameManager::ads2() {
+    countdownStarted = true;
     startRoutine(Timer());
     if (MissionBrief) world().destroy(*MissionBrief, 0.1f);
     for (auto& o : W1P)
@@ -119,14 +121,21 @@ ds::Routine GameManager::Timer() {
     checkExtraTime();
     co_await ds::seconds(1.f);
     for (;;) {
+        // A won level has its one outcome, and a level being left has none: the clock that runs
+        // on under the loading wait must not reach a time-out.
+        if (levelWon || leaving_) co_return;
         --remaining;
+        ++clockUsed_;
+        secondsLeft_ = std::max(remaining, 0);
         if (remaining <= 14) {
             moretime->setActive(true);
             timerText->color = ds::Color{1, 0, 0, 1};
             animatedtext->setActive(false);
         }
         timerText->setText(std::to_string(remaining));
-        if (remaining <= 0) {
+        // Extra time pressed while "1" showed arrives with the "0": it is granted, not lost while
+        // its advert still plays.
+        if (remaining <= 0 && !timeup) {
             gameOverDailog->setActive(true);
             moretime->setActive(false);
             co_return;
@@ -163,6 +172,7 @@ void GameManager::LevelCompletefunction() {
     setInt(keys::Points, getInt(keys::Points) + 200);
     if (getInt(keys::CurentLevel) == getInt(keys::UnlockedLevel)) setInt(keys::UnlockedLevel, getInt(keys::UnlockedLevel) + 1);
     ds::log::info("Unlocked Level : {}", getInt(keys::UnlockedLevel));
+    ds::log::info("Family level {} won: {} s of the clock used, {} s left", currentLevel, clockUsed_, secondsLeft_);
     LevelCompleteStuff();
 }
 
@@ -186,6 +196,7 @@ void GameManager::Restart() {
 }
 
 ds::Routine GameManager::Loading(std::string sceneName) {
+    leaving_ = true;
     world().setTimeScale(1);
     loading->setActive(true);
     co_await ds::seconds(2.5f);
@@ -202,10 +213,14 @@ void GameManager::Menu() {
 }
 
 void GameManager::Pause() {
+    pauseWithoutAdvert();
+    AddsCalling::Show_Ads();
+}
+
+void GameManager::pauseWithoutAdvert() {
     ds::AudioListener::setVolume(0);
     world().setTimeScale(0);
     pauseDailog->setActive(true);
-    AddsCalling::Show_Ads();
 }
 
 void GameManager::Resume() {
@@ -234,6 +249,7 @@ void GameManager::SkipYes() {
     } else {
         setInt(keys::CurentLevel, randomReplayLevel());
     }
+    leaving_ = true;
     world().setTimeScale(1);
     loading->setActive(true);
     world().loadScene(world().activeScene().name());
@@ -345,6 +361,7 @@ void GameManager::describe(ds::ClassInfo<GameManager>& c) {
     // ---- The chores' chain (task_chain.cpp): its methods are registered here -----------------
     c.field("endScheduled", &T::endScheduled)
         .field("levelWon", &T::levelWon)
+        .field("countdownStarted", &T::countdownStarted)
         .method("ActionFun", &T::ActionFun)
         .method("ActionWork", &T::ActionWork)
         .method("Finish", &T::Finish)

@@ -104,6 +104,8 @@ class GameManager : public ds::Behaviour {
     bool endScheduled = false;
     // The win has been paid and shown in this scene.
     bool levelWon = false;
+    // The countdown has started: the walk control is up and the father may walk.
+    bool countdownStarted = false;
 
 private:
     ds::Object& targetObject(int n) const;
@@ -122,6 +124,11 @@ public:
     static std::string writeBubble(ds::Object& bubble, const std::string& term);
 
 private:
+    // The pause for a focus loss: the pause button's, without its advert.
+    void pauseWithoutAdvert();
+    bool leaving_ = false;  // the loading panel is up: a scene change is on its way
+    int clockUsed_ = 0;     // countdown steps run, extra time included (the win's log line)
+    int secondsLeft_ = 120;
     ds::Routine Timer();
     ds::Routine Loading(std::string sceneName);
     static ds::Handle<GameManager> instance_;

@@ -108,6 +108,8 @@ void Move::update() {
     // A pad's left stick (or d-pad) pushed well forwards or back walks the same way.
     if (const float stick = in->padMove().y; want == 0 && std::abs(stick) > 0.5f) want = stick > 0 ? 1.f : -1.f;
     in->takeMovement();
+    // The keys and the pad walk him only once the walk control is up, as a finger can.
+    if (const GameManager* gm = GameManager::instance(); gm && !gm->countdownStarted) want = 0;
     if (want != keyWalk_) {
         keyWalk_ = want;
         PlayerWalk(want);

@@ -105,7 +105,8 @@ void OrbitCamera::readInput() {
     if (!in) return;
     const ds::EventSystem* es = ds::EventSystem::current();
     auto overControl = [&](ds::Vec2 p) { return es && es->isPointerOverControl(p); };
-    if (Mobile) {
+    // A finger on the screen turns the camera on any machine, a touch-screen laptop too.
+    if (Mobile || !in->touches().empty() || turningTouch_ >= 0) {
         const auto& touches = in->touches();
         if (touches.empty()) return;  // no finger: the last turn goes on
         for (const ds::Touch& t : touches) {

@@ -361,9 +361,10 @@ void GameManager::HoldAnimFalse(ds::Object* place) {
     if (PlantPlaced < 1) {
         volumeOf(targetObject(2)).setEnabled(true);
         child(targetObject(0), 0).setActive(true);
-    } else {
-        hideHeldModels();
     }
+    // The wheel is on the car now, so out of his arms, the first one too (his child 0, hidden at
+    // the put-down, is where the cat rides in this scene, not the wheel).
+    hideHeldModels();
     if (p) volumeOf(*p).setEnabled(false);
     ActionBtn->setActive(false);
     holding = false;

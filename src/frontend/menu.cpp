@@ -1,5 +1,8 @@
 #include "frontend/menu.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/services/analytics.hpp"
@@ -37,7 +40,9 @@ void Menu::RateUs() {
 }
 
 void Menu::FreeCash_Fun() {
-    const int cash = ds::Prefs::getInt(keys::Cash) + kFreeCash;
+    // A full purse stays full: the sum in 64 bits, held at the largest amount the store keeps.
+    const int cash = static_cast<int>(std::min<std::int64_t>(std::int64_t{ds::Prefs::getInt(keys::Cash)} + kFreeCash,
+                                                             std::numeric_limits<int>::max()));
     ds::Prefs::setInt(keys::Cash, cash);
     if (ds::Text* t = CashText.get()) t->setText(std::to_string(cash));
 }

@@ -1,5 +1,7 @@
 #include "warden/clickable_objects.hpp"
 
+#include <algorithm>
+
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
@@ -24,6 +26,7 @@ void ClickableObjects::onDestroy() {
 void ClickableObjects::update() {
     ds::Input* input = ds::Input::current();
     if (!input) return;
+    keysAndPad(*input);
     // The primary pointer: the mouse's left button or the first finger.
     for (const ds::PointerEvent& e : input->pointerEvents()) {
         if (!e.down || (e.pointerId != ds::kMousePointer && e.pointerId != 0)) continue;
@@ -41,13 +44,62 @@ bool ClickableObjects::tapAt(ds::Vec2 screenPos) {
     auto found = ds::Physics::raycast(ray.origin, ray.direction, rayLength, layermask);
     if (!found) return false;
     hit = found;
-    hitObject_ = &found->object();
-    hitObjName = found->object().name();
+    choose(found->object());
+    return true;
+}
+
+void ClickableObjects::choose(ds::Object& o) {
+    hitObject_ = &o;
+    hitObjName = o.name();
     ds::log::info("{}", hitObjName);
-    // A newer tap within the half second replaces the one waiting, so one tap decides.
+    // A newer pick within the half second replaces the one waiting, so one pick decides.
     cancelInvoke(&ClickableObjects::ItemOnAfterEffect);
     invoke(&ClickableObjects::ItemOnAfterEffect, 0.5f);
-    return true;
+}
+
+ds::Object* ClickableObjects::selected() const {
+    if (selected_ < 0 || selected_ >= static_cast<int>(choices.size())) return nullptr;
+    return choices[static_cast<std::size_t>(selected_)].get();
+}
+
+void ClickableObjects::keysAndPad(const ds::Input& in) {
+    if (choices.empty() || decided_) return;
+    // The arrows pick a person here, not a button on the HUD.
+    in.takeMovement();
+    const float x = in.padMove().x;
+    int dir = 0;
+    if (in.keyDown(ds::Key::Left) || in.keyDown(ds::Key::A) || (x < -0.5f && stickX_ >= -0.5f)) dir = -1;
+    if (in.keyDown(ds::Key::Right) || in.keyDown(ds::Key::D) || (x > 0.5f && stickX_ <= 0.5f)) dir = 1;
+    stickX_ = x;
+    if (dir) moveSelection(dir);
+    const bool pick = in.keyDown(ds::Key::Return) || in.keyDown(ds::Key::Space) || in.keyDown(ds::Key::E) ||
+                      in.padDown(ds::PadButton::A);
+    if (pick) {
+        if (ds::Object* s = selected()) choose(*s);
+        else moveSelection(1);  // the first press shows the highlight, the next one picks
+    }
+}
+
+void ClickableObjects::moveSelection(int dir) {
+    // Left and right as the player sees them through the camera, whatever order the scene lists.
+    ds::Camera* cam = ds::Camera::main();
+    std::vector<std::pair<float, int>> onScreen;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (ds::Object* o = choices[i].get(); o && o->activeInScene())
+            onScreen.emplace_back(cam ? cam->worldToScreenPoint(o->transform().position()).x : static_cast<float>(i),
+                                  static_cast<int>(i));
+    if (onScreen.empty()) return;
+    std::sort(onScreen.begin(), onScreen.end());
+    int at = -1;
+    for (std::size_t k = 0; k < onScreen.size(); ++k)
+        if (onScreen[k].second == selected_) at = static_cast<int>(k);
+    if (at < 0) at = dir > 0 ? 0 : static_cast<int>(onScreen.size()) - 1;
+    else at = std::clamp(at + dir, 0, static_cast<int>(onScreen.size()) - 1);
+    selected_ = onScreen[static_cast<std::size_t>(at)].second;
+    if (ds::Object* h = highlight.get()) {
+        h->transform().setPosition(selected()->transform().position() + ds::Vec3(0, highlightHeight, 0));
+        h->setActive(true);
+    }
 }
 
 void ClickableObjects::ItemOnAfterEffect() {
@@ -55,6 +107,7 @@ void ClickableObjects::ItemOnAfterEffect() {
     gm.car1->setActive(true);
     ds::Object* tapped = hitObject_.get();
     if (!tapped || decided_) return;  // the line-up is decided once: its reward is paid once
+    if (ds::Object* h = highlight.get()) h->setActive(false);
     if (tapped->name() == "Criminal") {
         decided_ = true;
         gm.TaskCompeletPanel->setActive(true);
@@ -69,6 +122,9 @@ void ClickableObjects::describe(ds::ClassInfo<ClickableObjects>& c) {
     c.field("rayLength", &ClickableObjects::rayLength)
         .field("layermask", &ClickableObjects::layermask)
         .field("hitObjName", &ClickableObjects::hitObjName)
+        .field("choices", &ClickableObjects::choices)
+        .field("highlight", &ClickableObjects::highlight)
+        .field("highlightHeight", &ClickableObjects::highlightHeight)
         .method("ItemOnAfterEffect", &ClickableObjects::ItemOnAfterEffect);
 }
 DS_REGISTER(ClickableObjects)

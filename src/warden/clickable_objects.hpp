@@ -1,9 +1,13 @@
 #pragma once
 // The line-up's taps: the player taps (or clicks) the person he takes for the offender, through
-// the main camera. Also the hook that puts an on-screen marker on a scene object.
+// the main camera, or picks him with keys or a pad: left and right move a highlight between the
+// people in `choices`, Enter, Space, E or the pad's A takes the highlighted one. Also the hook
+// that puts an on-screen marker on a scene object.
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/input/input.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -16,6 +20,9 @@ class ClickableObjects : public ds::Behaviour {
     ds::LayerMask layermask;
     std::optional<ds::RaycastHit> hit;  // the last tap that hit something
     std::string hitObjName;
+    std::vector<ds::Handle<ds::Object>> choices;  // what keys and the pad pick between
+    ds::Handle<ds::Object> highlight;              // shown over the one the keys are on
+    float highlightHeight = 2.1f;                  // above the chosen one's feet
 
     void start() override;
     void update() override;
@@ -25,8 +32,15 @@ class ClickableObjects : public ds::Behaviour {
     // half a second later).
     bool tapAt(ds::Vec2 screenPos);
     void ItemOnAfterEffect();
+    // The one the keys are on (none until a key or the pad moves the highlight).
+    ds::Object* selected() const;
 
 private:
+    void keysAndPad(const ds::Input& in);
+    void moveSelection(int dir);
+    void choose(ds::Object& o);
+    int selected_ = -1;
+    float stickX_ = 0;  // last frame's stick, so one push moves the highlight one step
     static ds::Handle<ClickableObjects> instance_;
     ds::Handle<ds::Object> hitObject_;  // what `hit` names, checked before use
     bool decided_ = false;              // the line-up has had its outcome

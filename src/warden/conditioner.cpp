@@ -35,8 +35,27 @@ void Conditioner::onDestroy() {
     if (instance_.get() == this) instance_.reset();
 }
 
+void Conditioner::update() {
+    if (inWater_ > 0) return;
+    const ds::Vec3 here = transform().position();
+    sinceDry_ += ds::Time::deltaTime();
+    if (!haveDry_) dry_[0] = dry_[1] = here, haveDry_ = true;
+    if (sinceDry_ >= 0.5f) {
+        sinceDry_ = 0;
+        dry_[0] = dry_[1];
+        dry_[1] = here;
+    }
+}
+
+void Conditioner::backToDryLand() {
+    if (inWater_ <= 0) return;
+    transform().setPosition(bank_);
+    if (auto* body = object().getComponent<ds::Rigidbody>()) body->setVelocity(ds::Vec3(0));
+}
+
 void Conditioner::onTriggerEnter(ds::Collider& other) {
     ds::Object& zone = other.object();
+    if (zone.name() == "Water" && inWater_++ == 0) bank_ = haveDry_ ? dry_[0] : transform().position();
     TrafficGameManager& gm = controller();
     if (zone.name() == "Door") gm.doorBtn->setActive(true);
     else if (zone.compareTag("Trigger") || isActionZone(zone.name())) gm.Actionbtn->setActive(true);
@@ -46,6 +65,7 @@ void Conditioner::onTriggerEnter(ds::Collider& other) {
 
 void Conditioner::onTriggerExit(ds::Collider& other) {
     ds::Object& zone = other.object();
+    if (zone.name() == "Water" && inWater_ > 0) --inWater_;
     TrafficGameManager& gm = controller();
     if (zone.name() == "Door") {
         gm.doorBtn->setActive(false);

@@ -101,12 +101,15 @@ ds::Routine FieldOfView::LostTarget() {
     waiting_ = true;
     co_await ds::seconds(LostTime);
     waiting_ = false;
-    if (Lost && !detect) {
+    // The wait is over either way: still chasing someone seen during it, his next loss waits
+    // again (left set, no later loss would start a wait and he would run his beat for ever).
+    const bool backToBeat = Lost && !detect;
+    Lost = false;
+    if (backToBeat) {
         PlayerTarget.reset();
         setFlag("Run", false);
         setFlag("Walk", true);
         if (nav) nav->setSpeed(kWalkSpeed);
-        Lost = false;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "state/keys.hpp"
 #include "state/loading_screen.hpp"
 #include "warden/car_conditioner.hpp"
+#include "warden/conditioner.hpp"
 #include "warden/cutscene.hpp"
 #include "warden/timeline_controller.hpp"
 
@@ -62,7 +63,7 @@ void TrafficGameManager::start() {
         for (const auto& p : {PausePanel, GameWinPanel, GameFailedPanel, ExtraTimePanel, TaskCompeletPanel, CustomizationPanel})
             if (p && p->activeInScene()) return false;
         return world().timeScale() >= 0.5f;
-    });
+    }, [this] { pauseWithoutAdvert(); });
     for (const char* k : {"ShirtsOwned0", "ShirtsOwned1", "PentsOwned0", "PentsOwned1", "TieOwned0", "ShoesOwned0"})
         setInt(k, 1);
     o = 0;
@@ -191,8 +192,10 @@ void TrafficGameManager::update() {
     // Seconds left never go below 0: the clock still runs, very slowly, under the fail panel, and
     // would show "0:-1" there and eat into the extra time.
     if (!GameWinPanel->activeSelf() && TimeCounter) Timer = std::max(0.f, Timer - ds::Time::deltaTime());
-    const int minutes = static_cast<int>(Timer) / 60;
-    const int seconds = static_cast<int>(std::round(std::fmod(Timer, 60.f)));
+    // Rounded once, then split: rounding the seconds after taking the minutes showed "0:60".
+    const int shown = static_cast<int>(std::round(Timer));
+    const int minutes = shown / 60;
+    const int seconds = shown % 60;
     if (Timer <= 0 && Gameover) {
         timertxt->setText("0:0");
         Timer = 0;
@@ -257,6 +260,9 @@ void TrafficGameManager::LevelCompletefunction() {
         return;
     }
     rewardPaid_ = true;
+    // Read by the real-input tests: how much of the level's clock the player needed.
+    const float given = currentLevel >= 0 && currentLevel < static_cast<int>(times.size()) ? times[static_cast<std::size_t>(currentLevel)] + extraGiven_ : 0.f;
+    ds::log::info("level {} won: {:.0f} s of the clock used, {:.0f} s left", currentLevel, given - Timer, Timer);
     if (!ds::Prefs::hasKey(keys::Cash)) {
         setInt(keys::Cash, 300);
         Cash->setText(cashText(300));
@@ -336,10 +342,14 @@ ds::Routine TrafficGameManager::Loading(std::string levelName) {
 }
 
 void TrafficGameManager::Pause() {
+    pauseWithoutAdvert();
+    AddsCalling::Show_Ads();
+}
+
+void TrafficGameManager::pauseWithoutAdvert() {
     PausePanel->setActive(true);
     ds::AudioListener::setVolume(0);
     world().setTimeScale(0.001f);
-    AddsCalling::Show_Ads();
 }
 
 void TrafficGameManager::Resume() {
@@ -384,11 +394,14 @@ void TrafficGameManager::ExtraTimeFunction() {
 void TrafficGameManager::ExtraTimeYes() {
     ExtraTimePanel->setActive(false);
     Timer += 30;
+    extraGiven_ += 30;
     world().setTimeScale(1);
     ds::AudioListener::setVolume(1);
     Gameover = true;
     failed_ = false;
     TimeCounter = true;  // a losing cutscene may have stopped the clock
+    // Failed by walking into the river: the extra time goes on from the bank, not in the water.
+    if (Conditioner* c = Pl_Conditioner.get()) c->backToDryLand();
 }
 
 void TrafficGameManager::ExtraTimeNo() {

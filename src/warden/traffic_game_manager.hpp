@@ -195,6 +195,8 @@ class TrafficGameManager : public ds::Behaviour {
     ds::Object* markerOrigin() const;
 
 private:
+    // The pause for a focus loss: the pause button's, without its advert.
+    void pauseWithoutAdvert();
     class CarConditioner& cashCounter();
     void leaveLevel();
     ds::Routine Loading(std::string levelName);
@@ -205,6 +207,7 @@ private:
     void setUpLevel();
     static void describeWardrobe(ds::ClassInfo<TrafficGameManager>& c);
     bool rewardPaid_ = false;  // a level pays its reward once
+    float extraGiven_ = 0;     // seconds the extra time added to the level's clock
     bool failed_ = false;      // failed and not given extra time: a pending reward is dropped
     bool leaving_ = false;     // a restart, the menu or a skip is loading another scene
     static ds::Handle<TrafficGameManager> instance_;

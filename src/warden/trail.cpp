@@ -12,10 +12,10 @@ void collect(ds::Object& o, std::vector<ds::Handle<ds::MeshRenderer>>& out) {
 }  // namespace
 
 void Trail::start() {
-    // Each wave starts the next one when it reaches NextRound, so one below 1 would start waves
-    // within waves before any of them waits.
-    if (NextRound < 1) {
-        ds::log::warn("{}: Trail.NextRound {} is below 1: using {}", object().path(), NextRound, kDefaultNextRound);
+    // Each wave starts the next one when it reaches NextRound, so 0 would start waves within
+    // waves before any of them waits. A negative one is never reached: one dark wave, then rest.
+    if (NextRound == 0) {
+        ds::log::warn("{}: Trail.NextRound 0 would start every wave at once: using {}", object().path(), kDefaultNextRound);
         NextRound = kDefaultNextRound;
     }
     Pair.clear();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -21,11 +22,20 @@ namespace {
 
 struct RunResult {
     int status;
-    std::string output;
+    std::string output;  // standard output and error together, unless split
+    std::string errors;  // standard error, when split
 };
 
-RunResult dayshift(std::vector<std::string> args) {
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+RunResult dayshift(std::vector<std::string> args, bool split = false) {
     const fs::path out = fs::temp_directory_path() / ("ds-app-out-" + std::to_string(::getpid()));
+    const fs::path err = fs::temp_directory_path() / ("ds-app-err-" + std::to_string(::getpid()));
     std::vector<std::string> full = {DS_DAYSHIFT};
     full.insert(full.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -34,18 +44,18 @@ RunResult dayshift(std::vector<std::string> args) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (split) posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else posix_spawn_file_actions_adddup2(&fa, 1, 2);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return {-1, "spawn failed"};
     int st = 0;
     waitpid(pid, &st, 0);
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    RunResult r{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), readAll(out), split ? readAll(err) : ""};
     fs::remove(out);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), ss.str()};
+    fs::remove(err);
+    return r;
 }
 
 class AppTest : public ::testing::Test {
@@ -234,6 +244,78 @@ TEST_F(AppTest, ADisplayThatDoesNotAnswerIsRefusedNotDrawnOffScreen) {
     EXPECT_LT(secs, 20.0) << "the refusal is at once, not after a run";
 }
 
+// A start that is refused says why in one line on standard error and leaves no data folder and no
+// store behind: every check runs before the player's folder is touched. A bad option is 2, a
+// display that does not answer 1.
+TEST_F(AppTest, ARefusedStartLeavesNoDataFolderAndSaysWhyInOneLine) {
+    ScopedEnv wl("WAYLAND_DISPLAY", nullptr), drv("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");  // the X libraries keep theirs
+    const std::string d = data();
+    const std::string file = (dir_ / "a-file").string();
+    std::ofstream(file) << "not a folder";
+    struct Case {
+        const char* name;
+        const char* display;  // DISPLAY for the run (null: unset)
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"unknown scene in the window build", ":65001", {"--data-dir", d, "--scene", "Nowhere"}, 2, "\"Nowhere\" is not in the build list"},
+        {"display that does not answer", ":65001", {"--data-dir", d}, 1, "window: no display answered (DISPLAY=:65001)"},
+        {"--no-vsync without a display", nullptr, {"--data-dir", d, "--no-vsync", "--frames", "3"}, 2,
+         "--no-vsync: needs the window build; there is no display"},
+        {"--fps-cap without a display", nullptr, {"--data-dir", d, "--fps-cap", "0", "--frames", "3"}, 2,
+         "--fps-cap: needs the window build"},
+        {"--screenshot without a display", nullptr, {"--data-dir", d, "--screenshot", (dir_ / "a.png").string(), "--frames", "1"}, 2,
+         "--screenshot: needs the window build"},
+        {"--no-vsync with --headless", ":65001", {"--headless", "--data-dir", d, "--no-vsync", "--frames", "3"}, 2,
+         "cannot be used with --headless"},
+        {"bad advert fill", nullptr, {"--headless", "--data-dir", d, "--ads", "primary=maybe", "--frames", "1"}, 2,
+         "--ads: ad fill \"primary=maybe\": \"maybe\" is neither ready nor empty"},
+        {"frame cap not offered", nullptr, {"--data-dir", d, "--fps-cap", "45"}, 2, "--fps-cap: 45 not in {0,30,60}"},
+        {"unknown option", nullptr, {"--data-dir", d, "--fast"}, 2, "--fast"},
+        {"--data-dir naming a file", nullptr, {"--headless", "--data-dir", file, "--frames", "1"}, 2,
+         "a-file is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv x("DISPLAY", c.display);
+        RunResult r = dayshift(c.args, true);
+        EXPECT_EQ(r.status, c.status) << r.errors;
+        EXPECT_NE(r.errors.find(c.said), std::string::npos) << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_FALSE(fs::exists(d)) << "the data folder was made";
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "a.png"));
+    EXPECT_EQ(readAll(file), "not a folder");
+}
+
+// What a script file or the command line holds is quoted escaped: an ESC sequence in a .play file
+// would otherwise clear the player's terminal.
+TEST_F(AppTest, BytesFromAScriptOrTheCommandLineAreShownEscaped) {
+    RunResult play = dayshift({"--headless", "--data-dir", data(), "--script", script("esc.play", "frames 1\n\x1b[2J\x1b[Hfly\n")}, true);
+    EXPECT_EQ(play.status, 2);
+    EXPECT_NE(play.errors.find("esc.play:2: \\x1b[2J\\x1b[Hfly"), std::string::npos) << play.errors;
+    RunResult option = dayshift({"--headless", "--data-dir", data(), "--scene", "A\x1b]0;owned\x07"}, true);
+    EXPECT_EQ(option.status, 2);
+    EXPECT_NE(option.errors.find("\"A\\x1b]0;owned\\x07\" is not in the build list"), std::string::npos) << option.errors;
+    for (const RunResult* r : {&play, &option}) EXPECT_EQ(r->output.find('\x1b'), std::string::npos) << r->output;
+    EXPECT_EQ(play.errors.find('\x1b'), std::string::npos);
+    EXPECT_EQ(option.errors.find('\x1b'), std::string::npos);
+}
+
+// Without a sound device the window build says so once, in its own words: the ALSA library's
+// console lines are caught. A PCM that does not exist makes ALSA complain on any machine.
+TEST_F(AppTest, NoSoundDeviceIsOneWarningWithTheSoundLibrarysNoiseCaught) {
+    ScopedEnv video("SDL_VIDEODRIVER", "offscreen"), audio("SDL_AUDIODRIVER", "alsa"), dev("AUDIODEV", "ds_no_such_device");
+    ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");  // Mesa keeps allocations for the process's life
+    RunResult r = dayshift({"--data-dir", data(), "--scene", "Engine Demo", "--frames", "3"}, true);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "[warning] audio: no sound device answered; sound is off for this run\n");
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+}
+
 namespace {
 // The mixed output SDL's disk driver recorded (S16 stereo), as the loudest sample after the
 // first stretch of a quarter second of silence (the sound that came after something stopped).
@@ -293,7 +375,7 @@ TEST_F(AppTest, TheWindowBuildPlaysSoundAButtonPressAndALevelStartAreHeard) {
 }
 
 TEST_F(AppTest, DisplaySettingsAreKeptAcrossARestart) {
-    const std::string open = "load TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nwait 1.2\npress Canvas/Hud/Pause\nframes 2\n"
+    const std::string open = "load TrafficGamePlayMain\nframes 1\npress CutsceneCanvas/Skip\nwait 1.2\npress Canvas/Hud/Pause\nframes 2\nwait 5\nadclose\n"
                              "press @TrafficGameManager.PausePanel/Box/Display\nframes 2\n";
     const std::string rows = "Panels/SettingsPanel/Box/";
     RunResult first = dayshift({"--headless", "--data-dir", data(), "--script",

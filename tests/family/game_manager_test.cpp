@@ -273,3 +273,47 @@ TEST(FamilyLevel, TheCelebrationWashesTheCarPutsOutTheFireAndLeavesTheBowl) {
         EXPECT_TRUE(r.move->winParticles->activeSelf());
     }
 }
+
+TEST(FamilyLevel, ExtraTimePressedWhileOneShowsIsGrantedNotLost) {
+    Rig r(3);
+    r.seconds(5 + 119 + 0.5f);
+    ASSERT_EQ(r.timer(), "1");
+    r.gm->extratime();
+    r.seconds(1);
+    EXPECT_EQ(r.timer(), "0");
+    EXPECT_FALSE(r.gm->gameOverDailog->activeSelf()) << "the extra time was asked for before the clock ran out";
+    EXPECT_FALSE(r.gm->moretime->activeSelf());
+    r.seconds(1);
+    EXPECT_EQ(r.timer(), "120");
+    r.seconds(3);
+    EXPECT_EQ(r.adCalls("Show_Rewarded_Ads"), 1);
+}
+
+TEST(FamilyLevel, AWinOrALeavingWithSecondsLeftMeetsNoTimeOutUnderTheLoadingPanel) {
+    // Won with 2 s left, then each way out of the win panel; and the menu from the pause with 1 s
+    // left. The loading wait is 2.5 s of running time, longer than what was left.
+    struct Case {
+        const char* how;
+        bool win;
+        void (GameManager::*leave)();
+    };
+    for (Case c : {Case{"next", true, &GameManager::Next}, Case{"restart", true, &GameManager::Restart},
+                   Case{"menu", true, &GameManager::Menu}, Case{"menu from the pause", false, &GameManager::Menu}}) {
+        SCOPED_TRACE(c.how);
+        Rig r(2);
+        r.seconds(5 + (c.win ? 118 : 119) + 0.5f);
+        if (c.win) {
+            r.gm->LevelCompletefunction();
+            r.frames(1);
+        } else {
+            r.gm->Pause();
+        }
+        AddsCalling::mark();
+        Analytics::current()->mark();
+        (r.gm->*c.leave)();
+        r.seconds(2.4f);
+        EXPECT_FALSE(r.gm->gameOverDailog->activeSelf());
+        EXPECT_EQ(r.adCalls("Show_Ads"), 0);
+        for (const std::string& v : r.views()) EXPECT_EQ(v.find("Failed"), std::string::npos) << v;
+    }
+}

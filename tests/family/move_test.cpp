@@ -242,3 +242,26 @@ TEST(FamilyFather, TheCelebrationBurstsAndFades) {
     EXPECT_EQ(pe->aliveCount(), 0);
     EXPECT_FALSE(pe->playing());
 }
+
+TEST(FamilyFather, TheKeysAndThePadWalkHimOnlyOnceTheWalkControlIsUp) {
+    Rig r(0);
+    Transform& f = r.obj("Father").transform();
+    const Vec3 from = f.position();
+    r.input->injectKey(Key::W, true);
+    r.seconds(2);
+    r.input->injectKey(Key::W, false);
+    r.input->injectPadButton(PadButton::DPadUp, true);
+    r.seconds(2);
+    r.input->injectPadButton(PadButton::DPadUp, false);
+    r.frames(2);
+    auto walked = [&] { return glm::length(Vec2(f.position().x - from.x, f.position().z - from.z)); };
+    EXPECT_NEAR(walked(), 0, 0.01f) << "no walking during the brief";
+    EXPECT_FALSE(r.move->TutDone);
+    r.seconds(1.2f);  // the countdown starts and the walk control shows
+    ASSERT_TRUE(r.obj("Canvas/WalkControls").activeSelf());
+    r.input->injectKey(Key::W, true);
+    r.seconds(1);
+    r.input->injectKey(Key::W, false);
+    r.frames(2);
+    EXPECT_GT(walked(), 1.5f);
+}

@@ -312,6 +312,7 @@ TEST(FamilyChain, ThePlantsFirstAndSecondPlacesAndTheWheelsReadTheCountBeforeThe
         EXPECT_FALSE(ChainRig::volumeOn(tyre));
         r.seconds(1.05f);
         EXPECT_EQ(r.gm->PlantPlaced, 1);
+        EXPECT_FALSE(r.held("Wheel")->activeSelf()) << "the first wheel is on the car, not in his arms";
         EXPECT_TRUE(ChainRig::volumeOn(tyre));
         EXPECT_TRUE(r.target(0, 0).activeSelf());
         EXPECT_TRUE(car.transform().child(0).object().activeSelf());

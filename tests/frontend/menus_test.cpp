@@ -167,6 +167,13 @@ TEST(TrafficMenu, FreeCashAddsThreeHundredAndOnlyThenShowsTheCash) {
     r.click("Canvas/FreeCash");
     EXPECT_EQ(r.store->getInt("Cash"), 600);
     EXPECT_EQ(r.text("Canvas/CashPanel/Cash"), "600");
+    // Near the largest amount the purse is filled, never wrapped to a negative one.
+    r.store->setInt("Cash", 2147483647 - 100);
+    for (int i = 0; i < 2; ++i) {
+        r.click("Canvas/FreeCash");
+        EXPECT_EQ(r.store->getInt("Cash"), 2147483647);
+        EXPECT_EQ(r.text("Canvas/CashPanel/Cash"), "2147483647");
+    }
 }
 
 TEST(TrafficMenu, PlayWaitsThenLoadsThroughTheLoadingScreen) {

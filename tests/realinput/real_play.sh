@@ -1,8 +1,11 @@
 # Shared by the real-input tests (sourced): a virtual X server of their own, the real window build,
 # key events from xdotool, and the game's own store reader to tell whether the level was won.
 # A test sets GAME, SCENE (the scene to start), READY (a log line meaning the level has started),
-# UNLOCK_KEY (the store key that reaches 1 on a win), WHAT (for messages), defines moves() (the
-# player's keys), and calls play_three_times. Skips (77) where Xvfb or xdotool is missing.
+# UNLOCK_KEY (the store key that reaches UNLOCK_VALUE, default 1, on a win), WHAT (for messages),
+# optionally LEVEL_KEYS ("TCurentLevel 3 TUnlockedLevel 3": saved before the start, as the level
+# selection leaves them), defines moves() (the player's keys, mouse and fingers), and calls
+# play_three_times. Skips (77) where Xvfb or xdotool is missing.
+# On a win it prints "won WHAT with real input" and, where the game logged it, the clock used.
 for tool in Xvfb xdotool; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -22,9 +25,19 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 tap() { xdotool key "$1"; sleep "${2:-0.6}"; }
+# The mouse, as a finger on a phone: click X Y [PAUSE], press X Y SECONDS (held, then let go).
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.6}"; }
+press() { xdotool mousemove --sync "$1" "$2" mousedown 1; sleep "$3"; xdotool mouseup 1; }
 
 play() {
     rm -rf "$work/data"
+    if [ -n "${LEVEL_KEYS:-}" ]; then
+        # Saved as the level selection saves them; the game's own store writer does it.
+        set -- $LEVEL_KEYS
+        : > "$work/prep.play"
+        while [ $# -ge 2 ]; do printf 'store set %s %s\n' "$1" "$2" >> "$work/prep.play"; shift 2; done
+        "$GAME" --headless --data-dir "$work/data" --script "$work/prep.play" > /dev/null 2>&1 || { echo "could not save $LEVEL_KEYS"; return 1; }
+    fi
     # No adverts, so nothing covers the level; the window build paced at 60 fps as a player has it.
     SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$work/data" --scene "$SCENE" --ads all=empty > "$work/log" 2>&1 &
     pid=$!
@@ -34,9 +47,11 @@ play() {
     moves
     kill -TERM "$pid"; wait "$pid"; pid=
     # The game's own store reader says whether the next level opened.
-    printf 'expect store %s 1\n' "$UNLOCK_KEY" > "$work/check.play"
+    printf 'expect store %s %s\n' "$UNLOCK_KEY" "${UNLOCK_VALUE:-1}" > "$work/check.play"
     if "$GAME" --headless --data-dir "$work/data" --script "$work/check.play" > "$work/check" 2>&1; then
-        echo "won $WHAT with real keys"
+        local clock
+        clock=$(grep -o '[0-9-]* s of the clock used, [0-9-]* s left' "$work/log" | tail -1)
+        echo "won $WHAT with real input${clock:+ ($clock)}"
         return 0
     fi
     grep "expect store" "$work/check"

@@ -166,15 +166,24 @@ TEST(WardenSceneHelpers, TheChasingLightsRunADarkBandAlongTheRow) {
     }
 }
 
-TEST(WardenSceneHelpers, ATrailWhoseNextRoundIsBelowOneKeepsEight) {
-    for (int bad : {0, -3}) {
+// 0 would start every wave inside the one before: it keeps 8, with one warning. A negative one
+// is never reached: one dark wave, then every sprite rests dark.
+TEST(WardenSceneHelpers, ATrailWhoseNextRoundIsZeroKeepsEightANegativeOneRunsOneWave) {
+    {
         log::mark();
-        Lights l(10, bad);
+        Lights l(10, 0);
         frames(l.w, 1);
         EXPECT_EQ(l.trail->NextRound, 8);
         const auto& lines = log::linesSinceMark();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& s) { return s.find("NextRound") != std::string::npos; }), 1);
         frames(l.w, 60 * 4);
         EXPECT_EQ(l.row(), "o........?");  // the lit wave set out when the dark one reached sprite 8
+    }
+    {
+        Lights l(10, -3);
+        frames(l.w, 60 * 6);
+        EXPECT_EQ(l.trail->NextRound, -3);
+        EXPECT_EQ(l.row(), "..........");
+        EXPECT_EQ(l.w.runningRoutines(), 0u);
     }
 }

@@ -165,6 +165,36 @@ TEST(WardenSight, LosingTheTargetWaitsOnceThenWalksOn) {
     EXPECT_FALSE(f.Lost);
 }
 
+// Seen again during the wait and still chased when it ends: losing him then waits again and
+// then walks the beat, never running it for ever.
+TEST(WardenSight, AChaseStillOnWhenTheWaitEndsWaitsAgainAtTheNextLoss) {
+    Street s;
+    FieldOfView& f = s.suspect();
+    f.LostTime = 2;
+    Object& beat = s.world->createObject("Corner");
+    beat.transform().setPosition({40, 0, 0});
+    f.WayPoints = {&beat};
+    Object& t = s.target({0, 0, 5});
+    s.search(f);
+    t.transform().setPosition({0, 0, -5});
+    s.search(f);
+    ASSERT_TRUE(f.Lost);
+    s.seconds(1);
+    t.transform().setPosition({0, 0, 5});  // seen again during the wait
+    s.search(f);
+    s.seconds(1.5f);  // the wait ends while he chases
+    ASSERT_TRUE(f.detect);
+    t.transform().setPosition({0, 0, -5});
+    s.search(f);
+    EXPECT_TRUE(f.Lost);
+    s.frames(1);
+    EXPECT_EQ(Street::speed(f), 0);  // he waits again
+    s.seconds(2.1f);
+    EXPECT_FALSE(f.Lost);
+    EXPECT_FALSE(Street::flag(f, "Run"));
+    EXPECT_EQ(Street::speed(f), FieldOfView::kWalkSpeed);
+}
+
 TEST(WardenSight, TheSearchRunsFiveTimesASecondFromTheStart) {
     Street s;
     FieldOfView& f = s.suspect();

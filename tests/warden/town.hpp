@@ -24,7 +24,7 @@ namespace warden_test {
 
 class Town {
 public:
-    explicit Town(int level, const std::string& language = "en") {
+    explicit Town(int level, const std::string& language = "en", const std::string& scene = "TrafficGamePlayMain") {
         namespace fs = std::filesystem;
         dir_ = fs::temp_directory_path() / ("ds-town-" + std::to_string(::getpid()) + "-" + std::to_string(n_++));
         fs::remove_all(dir_);
@@ -39,7 +39,7 @@ public:
         files = std::make_unique<ds::SceneFiles>(fs::path(DS_SOURCE_DIR) / "assets");
         ds::setCutsceneRoot(files->assetsDir());
         for (auto& e : files->registerBuildList(*world)) ADD_FAILURE() << e.text();
-        EXPECT_TRUE(world->loadSceneNow("TrafficGamePlayMain"));
+        EXPECT_TRUE(world->loadSceneNow(scene));
         for (auto& e : files->lastLoadErrors()) ADD_FAILURE() << e.text();
         frames(1);
     }

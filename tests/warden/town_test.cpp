@@ -44,12 +44,13 @@ struct ControlSet {
 const ControlSet kSets[] = {
     {"on foot", {"Controls/Area", "Controls/Run", "ActionBtn", "DoorBtn", "TaskPanel"}},
     {"in the car", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas", "CarControls/Horn",
-                    "CarControls/Hits", "CarExitBtn"}},
+                    "CarControls/Hits", "CarExitBtn", "Hints/Lifter/Box"}},
     {"on the police bike", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
                             "CarControls/Horn", "GetOffBikeBtn"}},
     {"on the sport bike", {"/SportBike/BikeCanvas/Left", "/SportBike/BikeCanvas/Right", "/SportBike/BikeCanvas/Brake",
                            "/SportBike/BikeCanvas/Gas", "GetOffBikeBtn"}},
-    {"at the spikes", {"SpikesBtn"}},
+    {"at the spikes", {"SpikesBtn", "Hints/Spikes/Box"}},
+    {"at the line-up", {"Hints/LineUp/Box"}},
 };
 
 bool overlap(const ds::Rect& a, const ds::Rect& b) {

@@ -142,6 +142,10 @@ AudioSystem* AudioSystem::current() {
 const char* AudioSystem::backendName() const { return backend_->name(); }
 
 void AudioSystem::endOfFrame(World& world) { backend_->advance(world.time().unscaledDeltaTime); }
+void AudioSystem::whileSuspended(World&, float) { backend_->setMasterVolume(0); }
+void AudioSystem::resumed(World&) {
+    if (!gBuilding) backend_->setMasterVolume(gListenerVolume);
+}
 void AudioSystem::sceneEnding(World&, Scene&) {
     gBuilding = true;
     backend_->setMasterVolume(0);

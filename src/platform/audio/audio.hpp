@@ -97,6 +97,9 @@ public:
     void mark() { played_.clear(); }
 
     void endOfFrame(World& world) override;
+    // A suspended game is silent, as an app sent to the background.
+    void whileSuspended(World& world, float unscaledDt) override;
+    void resumed(World& world) override;
     // The device mixes nothing while a scene is built (its music and its sound switch come together).
     void sceneEnding(World& world, Scene& scene) override;
     void sceneStarted(World& world, Scene& scene) override;

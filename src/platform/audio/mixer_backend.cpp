@@ -2,14 +2,62 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#define DS_QUIET_ALSA 1
+#endif
 
 #include <fmt/format.h>
 
 #include "platform/audio/audio_backend.hpp"
+#include "platform/core/log.hpp"
 
 namespace ds {
 namespace {
+
+#ifdef DS_QUIET_ALSA
+// Without a sound card the ALSA library prints eight lines of its own to the console before SDL
+// gives up on it. Its error handler is set to keep only the last of them, which the debug log
+// shows; the player sees the one warning the audio system writes. SDL loads the library itself,
+// by this same name, so the handler set here is the one it uses.
+std::mutex gAlsaMutex;
+std::string gAlsaLast;
+
+void keepAlsaError(const char* file, int line, const char*, int, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::lock_guard lock(gAlsaMutex);  // playback errors come from SDL's audio thread
+    gAlsaLast = fmt::format("{} ({}:{})", text, file ? file : "?", line);
+}
+
+void quietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = ::dlopen("libasound.so.2", RTLD_LAZY);  // kept open: the handler must outlive SDL
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler"))) set(&keepAlsaError);
+}
+
+std::string lastAlsaError() {
+    std::lock_guard lock(gAlsaMutex);
+    return gAlsaLast;
+}
+#else
+void quietAlsa() {}
+std::string lastAlsaError() { return {}; }
+#endif
 
 constexpr int kChannels = 32;
 bool gOpen = false;  // SDL_mixer has one device per process
@@ -84,13 +132,21 @@ std::unique_ptr<AudioBackend> makeMixerBackend(std::string* error) {
         if (error) *error = "another audio system holds the sound device";
         return nullptr;
     }
+    quietAlsa();
+    // The player reads one line in the game's words; SDL's and ALSA's own go to the debug log.
+    auto detail = [](const char* what, const char* sdl) {
+        log::debug("audio: {}: {}", what, sdl);
+        if (std::string alsa = lastAlsaError(); !alsa.empty()) log::debug("audio: the ALSA library said: {}", alsa);
+    };
     bool initHere = SDL_WasInit(SDL_INIT_AUDIO) == 0;
     if (initHere && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = fmt::format("SDL audio did not start: {}", SDL_GetError());
+        detail("SDL's audio did not start", SDL_GetError());
+        if (error) *error = "no sound driver started";
         return nullptr;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        if (error) *error = fmt::format("no sound device opened: {}", Mix_GetError());
+        detail("no device opened", Mix_GetError());
+        if (error) *error = "no sound device answered";
         if (initHere) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

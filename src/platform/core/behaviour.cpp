@@ -15,6 +15,7 @@ void Behaviour::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     World& w = world();
+    w.touch();
     if (!awoken_) return;  // the first activation will run the hooks
     if (on && object().activeInScene()) w.enableBehaviour(*this);
     if (!on) w.disableBehaviour(*this);

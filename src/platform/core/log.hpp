@@ -1,6 +1,8 @@
 #pragma once
-// The platform log. Every diagnostic line of the game goes through here; headless runs print it
-// to standard output, and the automation driver reads back what was written since its last mark.
+// The platform log. Every diagnostic line of the game goes through here: debug and info lines to
+// standard output, warnings and errors to standard error, and the automation driver reads back
+// what was written since its last mark. Each message is one line whatever it quotes: bytes that a
+// terminal would act on (an ESC from a script file, a newline in a file name) are shown escaped.
 #include <fmt/format.h>
 
 #include <cstddef>
@@ -13,6 +15,10 @@ namespace ds::log {
 enum class Level { Debug, Info, Warn, Error };
 
 void write(Level level, std::string_view text);
+
+// The text with control characters, C1 controls and bytes that are not UTF-8 written as \n, \t,
+// \r or \xNN (\u0080..\u009f for C1); everything else, accented and Cyrillic letters too, kept.
+std::string printable(std::string_view text);
 
 template <class... A>
 void debug(fmt::format_string<A...> f, A&&... a) { write(Level::Debug, fmt::format(f, std::forward<A>(a)...)); }

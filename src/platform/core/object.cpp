@@ -1,12 +1,57 @@
 #include "platform/core/object.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <mutex>
 #include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 
 namespace ds {
+
+// --- kinds of components ------------------------------------------------------------------------
+
+namespace detail {
+namespace {
+struct KindTable {
+    std::mutex lock;
+    std::vector<KindTest> tests;
+    struct Known {
+        std::uint64_t tested = 0;
+        std::uint64_t is = 0;
+    };
+    std::unordered_map<std::type_index, Known> byClass;
+};
+KindTable& kindTable() {
+    static KindTable t;
+    return t;
+}
+}  // namespace
+
+std::size_t registerKind(KindTest test) {
+    KindTable& t = kindTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    if (t.tests.size() == 64) throw std::logic_error("more than 64 kinds of kept component lists");
+    t.tests.push_back(test);
+    return t.tests.size() - 1;
+}
+
+std::uint64_t kindsOf(const Component& c, std::uint64_t wanted) {
+    KindTable& t = kindTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    KindTable::Known& k = t.byClass[std::type_index(typeid(c))];
+    if (std::uint64_t missing = wanted & ~k.tested) {
+        for (std::size_t i = 0; i < t.tests.size(); ++i)
+            if (missing & (std::uint64_t{1} << i)) {
+                if (t.tests[i](c)) k.is |= std::uint64_t{1} << i;
+                k.tested |= std::uint64_t{1} << i;
+            }
+    }
+    return k.is & wanted;
+}
+}  // namespace detail
 
 // --- Component -----------------------------------------------------------------------------------
 
@@ -177,6 +222,7 @@ std::size_t Transform::siblingIndex() const {
 }
 
 void Transform::setSiblingIndex(std::size_t index) {
+    world().touch();
     if (parent_) {
         auto& list = parent_->children_;
         std::erase(list, this);

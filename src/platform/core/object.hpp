@@ -1,5 +1,6 @@
 #pragma once
 // Objects, components and transforms: the scene tree.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,22 @@ private:
     friend class Object;
     friend class World;
     Object* object_ = nullptr;
+    std::uint64_t kinds_ = 0;  // the kept lists (World::components) it is on, by kind bit
+    bool leaving_ = false;     // about to be freed: kept lists drop it
 };
+
+namespace detail {
+// A component type that kept lists are made for. Each type is tested once per concrete class
+// (the answer is remembered by typeid), not once per component or per frame.
+using KindTest = bool (*)(const Component&);
+std::size_t registerKind(KindTest test);  // at most 64 kinds
+std::uint64_t kindsOf(const Component& c, std::uint64_t wanted);
+template <class T>
+std::size_t kindId() {
+    static const std::size_t id = registerKind([](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    return id;
+}
+}  // namespace detail
 
 enum class Space { Self, World };
 

@@ -1,6 +1,7 @@
 #include "platform/core/world.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -11,9 +12,12 @@ namespace ds {
 namespace {
 World* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+std::atomic<std::uint64_t> gStamps{0};
+std::atomic<std::size_t> gCacheSlots{0};
 }  // namespace
 
 namespace detail {
+std::size_t nextCacheSlot() { return gCacheSlots++; }
 double gameTimeOf(World* w) { return w ? w->time().time : 0.0; }
 // A wait stamped between frames ends in the next frame to run; one stamped inside frame F ends in F + 1.
 std::uint64_t frameOf(World* w) { return w ? w->time().frameCount + (w->inFrame() ? 1 : 0) : 0; }
@@ -23,7 +27,7 @@ void logGuardFailure(const Component& c, const char* what, const char* message) 
     log::error("{} in {}.{}: {}", c.object().path(), c.className(), what, message);
 }
 
-World::World() : active_(std::make_unique<Scene>()), previous_(gCurrent) {
+World::World() : active_(std::make_unique<Scene>()), previous_(gCurrent), stamp_(++gStamps) {
     active_->name_ = "";
     survivors_.name_ = "(kept across scenes)";
     gCurrent = this;
@@ -63,6 +67,40 @@ void World::setFixedDeltaTime(float seconds) {
     time_.fixedDeltaTime = seconds;
 }
 
+// --- kept lists ----------------------------------------------------------------------------------
+
+void World::touch() { stamp_ = ++gStamps; }
+
+const std::vector<Component*>& World::kindList(std::size_t kind) {
+    const std::uint64_t bit = std::uint64_t{1} << kind;
+    if (kinds_.size() <= kind) kinds_.resize(kind + 1);
+    if (!(builtKinds_ & bit)) {
+        builtKinds_ |= bit;
+        std::vector<Component*>& list = kinds_[kind];
+        for (const auto& o : objects_)
+            for (const auto& c : o->components_)
+                if (detail::kindsOf(*c, bit)) {
+                    c->kinds_ |= bit;
+                    list.push_back(c.get());
+                }
+    }
+    return kinds_[kind];
+}
+
+void World::track(Component& c) {
+    if (!builtKinds_) return;
+    const std::uint64_t kinds = detail::kindsOf(c, builtKinds_);
+    c.kinds_ |= kinds;
+    for (std::size_t k = 0; k < kinds_.size(); ++k)
+        if (kinds & (std::uint64_t{1} << k)) kinds_[k].push_back(&c);
+}
+
+void World::untrackLeaving(std::uint64_t kinds) {
+    kinds &= builtKinds_;
+    for (std::size_t k = 0; kinds && k < kinds_.size(); ++k)
+        if (kinds & (std::uint64_t{1} << k)) std::erase_if(kinds_[k], [](const Component* c) { return c->leaving_; });
+}
+
 // --- objects -------------------------------------------------------------------------------------
 
 Object& World::createObject(std::string name, Transform* parent) {
@@ -70,6 +108,8 @@ Object& World::createObject(std::string name, Transform* parent) {
     Object& o = *owned;
     o.slot_ = objects_.size();
     objects_.push_back(std::move(owned));
+    track(*o.transform_);
+    touch();
     if (parent) {
         o.transform_->parent_ = parent;
         parent->children_.push_back(o.transform_);
@@ -84,6 +124,7 @@ Object& World::createObject(std::string name, Transform* parent) {
 }
 
 void World::attachToScene(Object& o, Scene& s, std::optional<std::size_t> at) {
+    touch();
     o.transform_->parent_ = nullptr;
     std::vector<Object*> sub;
     collectSubtree(o, sub);
@@ -93,6 +134,7 @@ void World::attachToScene(Object& o, Scene& s, std::optional<std::size_t> at) {
 }
 
 void World::detachFromParentOrScene(Object& o) {
+    touch();
     Transform& t = *o.transform_;
     if (t.parent_) {
         std::erase(t.parent_->children_, &t);
@@ -108,6 +150,8 @@ void World::collectSubtree(Object& o, std::vector<Object*>& out) {
 }
 
 void World::registerComponent(Component& c) {
+    track(c);
+    touch();
     if (auto b = dynamic_cast<Behaviour*>(&c)) {
         b->slot_ = behaviours_.size();
         behaviours_.push_back(b);
@@ -145,6 +189,7 @@ void World::refreshActivation(Object& top) {
         for (Transform* c : o.transform_->children_) self(self, c->object(), on);
     };
     walk(walk, top, parentActive);
+    if (!changed.empty()) touch();
     if (holds_ > 0) return;
     // Hooks run after the whole subtree has its new state, in tree order; a hook that changes the
     // tree again only skips the objects whose state it flipped back.
@@ -252,6 +297,9 @@ void World::flushDestroys() {
                 if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
                 behavioursDirty_ = true;
             }
+            c->leaving_ = true;
+            untrackLeaving(c->kinds_);
+            touch();
             std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
         auto objs = std::move(pendingDestroy_);
@@ -285,6 +333,15 @@ void World::destroyNow(Object& o) {
     }
     behavioursDirty_ = true;
     if (o.instanceId() == handles[0].id() && handles[0].get()) detachFromParentOrScene(o);
+    std::uint64_t leavingKinds = 0;
+    for (auto& h : handles)
+        if (Object* x = h.get())
+            for (auto& c : x->components_) {
+                c->leaving_ = true;
+                leavingKinds |= c->kinds_;
+            }
+    untrackLeaving(leavingKinds);
+    touch();
     // Free bottom-up so no object outlives the memory of its parent's child list.
     for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
         Object* x = it->get();
@@ -545,6 +602,7 @@ void World::switchScene(const std::string& name) {
     compactBehaviours();
 
     active_ = std::make_unique<Scene>();
+    touch();
     active_->name_ = name;
     active_->buildIndex_ = *idx;
     ++scenesLoaded_;
@@ -592,6 +650,16 @@ void World::fixedSteps() {
 void World::runFrame(float unscaledDt) {
     World* saved = gCurrent;
     gCurrent = this;
+    if (std::any_of(systems_.begin(), systems_.end(), [](const auto& s) { return s->suspendsGame(); })) {
+        suspended_ = true;
+        for (auto& s : systems_) s->whileSuspended(*this, unscaledDt);
+        gCurrent = saved ? saved : this;
+        return;
+    }
+    if (suspended_) {
+        suspended_ = false;
+        for (auto& s : systems_) s->resumed(*this);
+    }
     inFrame_ = true;
     compactBehaviours();
     time_.unscaledDeltaTime = unscaledDt;

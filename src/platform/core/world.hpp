@@ -31,6 +31,44 @@ namespace ds {
 
 class World;
 
+// A kept list of components of one type (World::components<T>), read as T*.
+template <class T>
+class KeptList {
+public:
+    explicit KeptList(const std::vector<Component*>& items) : items_(&items) {}
+    class iterator {
+    public:
+        explicit iterator(std::vector<Component*>::const_iterator it) : it_(it) {}
+        T* operator*() const { return static_cast<T*>(*it_); }
+        iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        friend bool operator==(const iterator&, const iterator&) = default;
+
+    private:
+        std::vector<Component*>::const_iterator it_;
+    };
+    iterator begin() const { return iterator(items_->begin()); }
+    iterator end() const { return iterator(items_->end()); }
+    std::size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+    T* operator[](std::size_t i) const { return static_cast<T*>((*items_)[i]); }
+
+private:
+    const std::vector<Component*>* items_;
+};
+
+// A per-world cache of something derived from the tree (see World::cache).
+class WorldCache {
+public:
+    virtual ~WorldCache() = default;
+};
+
+namespace detail {
+std::size_t nextCacheSlot();
+}
+
 class Scene {
 public:
     const std::string& name() const { return name_; }
@@ -54,6 +92,12 @@ public:
     virtual void endOfFrame(World&) {}
     virtual void sceneEnding(World&, Scene&) {}
     virtual void sceneStarted(World&, Scene&) {}
+    // Something that takes the whole device (a full-screen advert) suspends the game as a device
+    // suspends an app: while any system says so, a frame runs only whileSuspended (no game frame,
+    // no game time, no input for the game), and resumed follows once it ends.
+    virtual bool suspendsGame() const { return false; }
+    virtual void whileSuspended(World&, float unscaledDt) { (void)unscaledDt; }
+    virtual void resumed(World&) {}
 };
 
 struct TimeState {
@@ -101,6 +145,8 @@ public:
     const TimeState& time() const { return time_; }
     void setTimeScale(float s);  // negative values are refused and logged
     bool inFrame() const { return inFrame_; }
+    // A system suspends the game (see System::suspendsGame); true from the first suspended frame.
+    bool suspended() const { return suspended_; }
     // The length of one fixed step (0.02 s by default); zero, negative or NaN is refused and logged.
     void setFixedDeltaTime(float seconds);
     float timeScale() const { return time_.timeScale; }
@@ -127,6 +173,29 @@ public:
     // Every live root: the active scene's, then the survivors'.
     std::vector<Object*> roots() const;
     std::size_t objectCount() const { return objects_.size(); }
+
+    // Every live component of type T (subclasses included), inactive objects' too, in no
+    // promised order. The first call in a world makes the list with one pass over the
+    // objects; from then on it is kept as components come and go, so code that runs every
+    // frame reads it instead of walking the tree. Do not hold it across code that adds or
+    // destroys components.
+    template <class T>
+    KeptList<T> components() {
+        return KeptList<T>(kindList(detail::kindId<T>()));
+    }
+    // Changes whenever the tree changes in a way a list derived from it could see: an object
+    // made, destroyed, re-parented or moved among its siblings, an activation, a component
+    // added or removed, a behaviour enabled or disabled, a scene change. Unique across worlds.
+    std::uint64_t treeStamp() const { return stamp_; }
+    // One T per world, made on first use and kept for the world's life: for lists derived from
+    // the tree that are rebuilt only when treeStamp() moves.
+    template <class T>
+    T& cache() {
+        static const std::size_t slot = detail::nextCacheSlot();
+        if (caches_.size() <= slot) caches_.resize(slot + 1);
+        if (!caches_[slot]) caches_[slot] = std::make_unique<T>();
+        return static_cast<T&>(*caches_[slot]);
+    }
 
     // While a hold is alive, new objects and components run no lifecycle hooks; when the last
     // hold ends, everything created meanwhile gets its awake and onEnable in tree order. Scene
@@ -218,6 +287,10 @@ private:
         SceneBuilder builder;
     };
 
+    const std::vector<Component*>& kindList(std::size_t kind);
+    void track(Component& c);
+    void untrackLeaving(std::uint64_t kinds);  // drops components marked leaving_ from those lists
+    void touch();
     void registerComponent(Component& c);
     void componentAttached(Object& o, Component& c);
     void setActive(Object& o, bool active);
@@ -264,9 +337,14 @@ private:
     int holds_ = 0;
     bool inert_ = false;
     bool inFrame_ = false;
+    bool suspended_ = false;
     std::vector<Handle<Object>> heldObjects_;  // handles: a held object may be destroyed meanwhile
     std::vector<Handle<Component>> heldComponents_;
     World* previous_ = nullptr;
+    std::uint64_t stamp_ = 0;
+    std::vector<std::vector<Component*>> kinds_;  // by kind id; filled for the kinds in builtKinds_
+    std::uint64_t builtKinds_ = 0;
+    std::vector<std::unique_ptr<WorldCache>> caches_;
 };
 
 void logGuardFailure(const Component& c, const char* what, const char* message);

@@ -146,6 +146,13 @@ void Input::releaseAll() {
     if (middleHeld_) injectMiddleButton(false);
 }
 
+void Input::resumed(World&) {
+    // What was held under the card is let go first; what came after its close still counts.
+    auto after = std::move(queue_);
+    releaseAll();
+    queue_.insert(queue_.end(), after.begin(), after.end());
+}
+
 std::vector<PointerEvent> Input::heldPointers() const {
     std::vector<PointerEvent> out;
     for (const Touch& t : touches_)

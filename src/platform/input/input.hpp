@@ -134,6 +134,10 @@ public:
     std::vector<PointerEvent> heldPointers() const;
 
     void input(World&) override;
+    // While the game is suspended the keys still reach what is over it (the back key closes an
+    // advert card), never the game: what was held is let go as it resumes.
+    void whileSuspended(World& w, float) override { input(w); }
+    void resumed(World&) override;
 
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }

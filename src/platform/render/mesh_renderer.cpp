@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
+#include "platform/render/mesh_asset.hpp"
+
 namespace ds {
 
 namespace {
@@ -28,7 +32,25 @@ void MeshRenderer::describe(ClassInfo<MeshRenderer>& c) {
         .field("receiveShadows", &MeshRenderer::receiveShadows)
         .field("unlit", &MeshRenderer::unlit)
         .field("visible", &MeshRenderer::visible)
-        .field("material", &MeshRenderer::material);
+        .field("material", &MeshRenderer::material)
+        .field("mesh", &MeshRenderer::mesh)
+        .field("node", &MeshRenderer::node)
+        .check([](const MeshRenderer& mr, std::vector<FieldFault>& faults) {
+            if (mr.mesh.empty()) {
+                if (!mr.node.empty()) faults.push_back({"node", "names a node but the renderer has no mesh"});
+                return;
+            }
+            std::string error;
+            auto asset = loadMesh(mr.mesh, &error);
+            if (!asset) {
+                faults.push_back({"mesh", error});
+            } else if (!mr.node.empty() && asset->findNode(mr.node) < 0) {
+                std::string names;
+                for (const MeshNode& n : asset->nodes)
+                    if (!n.name.empty()) names += (names.empty() ? "" : ", ") + n.name;
+                faults.push_back({"node", fmt::format("no node \"{}\" in {} (its nodes: {})", mr.node, mr.mesh, names.empty() ? "none named" : names)});
+            }
+        });
 }
 
 Color MeshRenderer::drawColor() const {

@@ -6,6 +6,12 @@
 // metres: box, sphere and cylinder fill the unit cube; the capsule is 1 wide and 2 tall along Y
 // (the capsule collider's default); plane is 1 x 1 lying flat facing +Y; quad is 1 x 1 standing
 // up facing -Z (towards a camera behind it looking along +Z). Plane and quad show both sides.
+//
+// Or a model from a file: `mesh` names a .glb under the asset folders ("models/car.glb"), in
+// metres (the scale multiplies it), and `primitive` is not used. With `node` empty every node of
+// the file is drawn where the file puts it; with a node's name, only that node and what hangs
+// from it, in the node's own frame, so an object placed at the node's pivot (a wheel, a door, an
+// arm) turns it. platform/render/mesh_asset.hpp says what is read from the file.
 #include <string>
 
 #include "platform/core/object.hpp"
@@ -29,6 +35,8 @@ class MeshRenderer : public Component {
     DS_CLASS(MeshRenderer)
 
     Primitive primitive = Primitive::Box;
+    std::string mesh;  // a .glb under the asset folders; empty: the primitive
+    std::string node;  // one node of the mesh (and its children); empty: all of it
     Color color{0.8f, 0.8f, 0.8f, 1};  // alpha below 1 draws see-through (water, glass)
     bool castShadows = true;
     bool receiveShadows = true;

@@ -21,6 +21,7 @@
 #include "platform/render/detail/gl.hpp"
 #include "platform/render/detail/primitives.hpp"
 #include "platform/render/light.hpp"
+#include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/render_settings.hpp"
@@ -31,6 +32,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/modal_panel.hpp"
 #include "platform/ui/text.hpp"
 
 namespace ds {
@@ -41,40 +43,41 @@ namespace {
 
 // --- shaders -------------------------------------------------------------------------------------
 
-// Software rasterisers run vertex shaders on one thread and pay for every interpolated float, so
-// the per-object matrices come ready-multiplied (object to clip space, to shadow map space, to
-// view depth), colour and flags are flat, and fog needs only the view depth.
+// Software rasterisers run vertex shaders on one thread and pay for every interpolated float:
+// each object brings only its rows to world space and its normal matrix (flags in their w), the
+// view and the sun's matrices are shared, and fog needs only the view depth.
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iMvp0;
-layout(location = 3) in vec4 iMvp1;
-layout(location = 4) in vec4 iMvp2;
-layout(location = 5) in vec4 iMvp3;
-layout(location = 6) in vec4 iLight0;
-layout(location = 7) in vec4 iLight1;
-layout(location = 8) in vec4 iLight2;
-layout(location = 9) in vec4 iLight3;
-layout(location = 10) in vec4 iFog;
-layout(location = 11) in vec4 iNormal0;  // w: unlit
-layout(location = 12) in vec4 iNormal1;  // w: receives shadows
-layout(location = 13) in vec4 iNormal2;
-layout(location = 14) in vec4 iColor;    // linear light
-uniform mat3 uLightTurn;     // world directions into shadow map space
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;     // linear, times the object's colour
+layout(location = 4) in vec4 iModel0;    // rows of object to world
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iNormal0;   // w: unlit
+layout(location = 8) in vec4 iNormal1;   // w: receives shadows
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iColor;    // linear light
+layout(location = 11) in vec4 iSurface;  // metres per object unit (for box projection), w: unused
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec3 uEye;
+uniform vec3 uForward;
 uniform float uNormalOffset;  // metres along the normal, against self-shadowing
 out vec3 vNormal;
 out vec3 vShadow;  // shadow map coordinates and depth, 0..1
 out float vDepth;  // along the view, for fog
-flat out vec4 vColor;
+out vec4 vColor;
 flat out vec2 vFlags;
 void main() {
     vec4 p = vec4(aPos, 1.0);
+    vec3 world = vec3(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p));
     vNormal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
-    vShadow = ((mat4(iLight0, iLight1, iLight2, iLight3) * p).xyz + uLightTurn * (vNormal * uNormalOffset)) * 0.5 + 0.5;
-    vDepth = dot(iFog, p);
-    vColor = iColor;
+    vShadow = (uLightViewProj * vec4(world + vNormal * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+    vDepth = dot(world - uEye, uForward);
+    vColor = iColor * aColor;
     vFlags = vec2(iNormal0.w, iNormal1.w);
-    gl_Position = mat4(iMvp0, iMvp1, iMvp2, iMvp3) * p;
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -82,7 +85,7 @@ const char* kMeshFS = R"(
 in vec3 vNormal;
 in vec3 vShadow;
 in float vDepth;
-flat in vec4 vColor;
+in vec4 vColor;
 flat in vec2 vFlags;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -126,12 +129,13 @@ void main() {
 
 const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 iMvp0;
-layout(location = 3) in vec4 iMvp1;
-layout(location = 4) in vec4 iMvp2;
-layout(location = 5) in vec4 iMvp3;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+uniform mat4 uViewProj;
 void main() {
-    gl_Position = mat4(iMvp0, iMvp1, iMvp2, iMvp3) * vec4(aPos, 1.0);
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uViewProj * vec4(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p), 1.0);
 }
 )";
 
@@ -198,15 +202,15 @@ void main() {
 
 // --- per-frame data ------------------------------------------------------------------------------
 
-// One object as an instanced draw reads it. The shadow pass puts the light's matrix in mvp.
+// One object as an instanced draw reads it.
 struct InstanceData {
-    float mvp[16];
-    float light[16];
-    float fog[4];
+    float model[12];   // three rows of object to world
     float normal[12];  // three columns; w of the first two: unlit, receives shadows
     float color[4];
+    float surface[4];
 };
-static_assert(sizeof(InstanceData) == 52 * sizeof(float));
+static_assert(sizeof(InstanceData) == 32 * sizeof(float));
+constexpr GLuint kInstanceAttribs = 8;  // vec4s of InstanceData, from location 4
 
 struct Item {
     Mat4 model;
@@ -215,7 +219,8 @@ struct Item {
     bool unlit, receiveShadows, castShadows, transparent;
     Vec3 center;
     float radius;
-    int group;    // mesh (primitive * 2 + coarse) * 2 + mirrored: what one instanced draw can take
+    int group;    // GPU mesh * 2 + mirrored: what one instanced draw can take
+    int shadowGroup;
     float depth;  // distance from the camera
 };
 
@@ -378,10 +383,22 @@ struct Renderer::Impl {
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        GLenum indexType = GL_UNSIGNED_SHORT;
         float radius = 1;
         bool twoSided = false;
+        int coarse = -1;  // the mesh drawn far away and into the shadow map (itself when -1)
     };
-    std::array<MeshGL, kPrimitiveCount * 2> meshes;  // full and coarse detail of each
+    // The primitives first (full and coarse detail of each), then every part of every model
+    // file drawn so far, each with its far detail after it.
+    std::vector<MeshGL> meshes;
+    // A model file's parts on the GPU, with what each MeshRenderer.node draws.
+    struct ModelGL {
+        std::shared_ptr<const MeshAsset> asset;  // null when it failed to load
+        std::string error;
+        std::vector<int> partMesh;  // GPU mesh of each part
+        std::unordered_map<std::string, std::vector<MeshAsset::PlacedPart>> placed;  // by node name
+    };
+    std::unordered_map<std::string, ModelGL> models;  // by asset path
     GLuint instanceVbo = 0;
     std::size_t instanceCapacity = 0;
     GLuint emptyVao = 0;  // the sky's full-screen triangle needs no attributes
@@ -434,6 +451,72 @@ struct Renderer::Impl {
         if (warned.emplace(key(o), what).second) log::error("{}: {}", o.path(), what);
     }
 
+    // A mesh in GPU buffers, with the instance attributes switched on (their pointers are set
+    // per draw). 16-bit indices where they fit: half the index traffic.
+    MeshGL& uploadMesh(const std::vector<MeshVertexData>& v, const std::vector<std::uint32_t>& idx) {
+        MeshGL m;
+        m.indexCount = static_cast<GLsizei>(idx.size());
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertexData)), v.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertexData);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertexData, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertexData, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertexData, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertexData, color)));
+        glGenBuffers(1, &m.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        const bool small = v.size() <= 65536;
+        m.indexType = small ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        if (small) {
+            const std::vector<std::uint16_t> i16(idx.begin(), idx.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i16.size() * 2), i16.data(), GL_STATIC_DRAW);
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        }
+        for (GLuint a = 4; a < 4 + kInstanceAttribs; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        meshes.push_back(m);
+        return meshes.back();
+    }
+
+    // A model file, read and put on the GPU the first time a renderer names it.
+    ModelGL& model(const std::string& path) {
+        auto it = models.find(path);
+        if (it != models.end()) return it->second;
+        ModelGL g;
+        g.asset = loadMesh(path, &g.error);
+        if (g.asset) {
+            for (const MeshPart& part : g.asset->parts) {
+                const int full = static_cast<int>(meshes.size());
+                MeshGL& m = uploadMesh(part.vertices, part.indices);
+                const Vec3 c = (part.boundsMin + part.boundsMax) * 0.5f;
+                m.radius = glm::length(part.boundsMax - part.boundsMin) * 0.5f + glm::length(c);  // about the part's origin
+                const bool twoSided = part.material >= 0 && g.asset->materials[static_cast<std::size_t>(part.material)].doubleSided;
+                m.twoSided = twoSided;
+                m.coarse = full;
+                if (!part.farIndices.empty()) {
+                    MeshGL& f = uploadMesh(part.vertices, part.farIndices);
+                    f.radius = meshes[static_cast<std::size_t>(full)].radius;
+                    f.twoSided = twoSided;
+                    f.coarse = full + 1;
+                    meshes[static_cast<std::size_t>(full)].coarse = full + 1;
+                }
+                g.partMesh.push_back(full);
+            }
+        }
+        return models.emplace(path, std::move(g)).first->second;
+    }
+
     std::string init() {
         if (auto e = mesh.build("mesh", gles, kMeshVS, kMeshFS); !e.empty()) return e;
         if (auto e = shadow.build("shadow", gles, kShadowVS, kShadowFS); !e.empty()) return e;
@@ -441,28 +524,15 @@ struct Renderer::Impl {
         if (auto e = ui.build("ui", gles, kUiVS, kUiFS); !e.empty()) return e;
 
         glGenBuffers(1, &instanceVbo);
-        for (std::size_t k = 0; k < meshes.size(); ++k) {
+        for (int k = 0; k < kPrimitiveCount * 2; ++k) {
             const MeshData d = buildPrimitive(static_cast<Primitive>(k / 2), k % 2 ? Detail::Coarse : Detail::Full);
-            MeshGL& m = meshes[k];
-            m.indexCount = static_cast<GLsizei>(d.indices.size());
+            std::vector<MeshVertexData> v(d.vertices.size());
+            for (std::size_t i = 0; i < v.size(); ++i) v[i].position = d.vertices[i].position, v[i].normal = d.vertices[i].normal;
+            const std::vector<std::uint32_t> idx(d.indices.begin(), d.indices.end());
+            MeshGL& m = uploadMesh(v, idx);
             m.radius = d.boundingRadius;
             m.twoSided = d.twoSided;
-            glGenVertexArrays(1, &m.vao);
-            glBindVertexArray(m.vao);
-            glGenBuffers(1, &m.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
-            glGenBuffers(1, &m.ebo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint16_t)), d.indices.data(), GL_STATIC_DRAW);
-            for (GLuint a = 2; a <= 14; ++a) {
-                glEnableVertexAttribArray(a);
-                glVertexAttribDivisor(a, 1);
-            }
+            m.coarse = k | 1;
         }
         glGenVertexArrays(1, &emptyVao);
 
@@ -598,25 +668,84 @@ struct Renderer::Impl {
         const glm::mat3 m3(m);
         const float det = glm::determinant(m3);
         if (std::abs(det) < 1e-12f) return;  // scaled to nothing: a common way to hide a part
+        const Vec3 col = clamp01(color);
+        const Vec4 own(col * col, alpha);  // gamma 2, as the shader turns it back
+        const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        if (!mr.mesh.empty()) {
+            addModel(mr, m, own, scale);
+            return;
+        }
         const int p = static_cast<int>(mr.primitive);
         if (p < 0 || p >= kPrimitiveCount) return;
         Item it{};
         it.model = m;
         it.normal = glm::inverseTranspose(m3);
-        const Vec3 col = clamp01(color);
-        it.color = Vec4(col * col, alpha);  // gamma 2, as the shader turns it back
+        it.color = own;
         it.unlit = mr.drawUnlit();
         it.receiveShadows = mr.receiveShadows;
         it.center = Vec3(m[3]);
-        const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * scale;
         it.depth = glm::distance(eye, it.center);
         // Round things under about a dozen pixels across get the coarse mesh.
         const bool coarse = it.radius * focal < 12.f * it.depth;
-        it.group = p * 4 + (coarse ? 2 : 0) + (det < 0 ? 1 : 0);
+        const int mirrored = det < 0 ? 1 : 0;
+        it.group = (p * 2 + (coarse ? 1 : 0)) * 2 + mirrored;
+        it.shadowGroup = (p * 2 + 1) * 2 + mirrored;
         it.castShadows = mr.castShadows;
         it.transparent = alpha < 0.999f;
         items.push_back(it);
+    }
+
+    // Every part of a model file the renderer draws, each an item of its own (parts of one
+    // material are what one instanced draw can take).
+    void addModel(MeshRenderer& mr, const Mat4& m, Vec4 own, float scale) {
+        ModelGL& g = model(mr.mesh);
+        if (!g.asset) {
+            warnOnce(mr.object(), "MeshRenderer.mesh: " + g.error + "; not drawn");
+            return;
+        }
+        auto placed = g.placed.find(mr.node);
+        if (placed == g.placed.end()) {
+            const int node = mr.node.empty() ? -1 : g.asset->findNode(mr.node);
+            if (!mr.node.empty() && node < 0) {
+                warnOnce(mr.object(), fmt::format("MeshRenderer.node: no node \"{}\" in {}; not drawn", mr.node, mr.mesh));
+                return;
+            }
+            placed = g.placed.emplace(mr.node, g.asset->placedParts(node)).first;
+        }
+        const bool unlitAll = mr.drawUnlit();
+        for (const MeshAsset::PlacedPart& pp : placed->second) {
+            const MeshPart& part = g.asset->parts[static_cast<std::size_t>(pp.part)];
+            const MeshMaterial* mat = part.material >= 0 ? &g.asset->materials[static_cast<std::size_t>(part.material)] : nullptr;
+            Item it{};
+            it.model = m * pp.transform;
+            const glm::mat3 m3(it.model);
+            const float det = glm::determinant(m3);
+            if (std::abs(det) < 1e-12f) continue;
+            it.normal = glm::inverseTranspose(m3);
+            Vec4 c = mat && !mat->tint ? mat->color : Vec4(1);
+            if (!mat || mat->tint) c = own;
+            else c.w *= own.w;
+            it.color = c;
+            it.unlit = unlitAll || (mat && mat->unlit);
+            it.receiveShadows = mr.receiveShadows;
+            it.castShadows = mr.castShadows;
+            const Vec3 lc = (part.boundsMin + part.boundsMax) * 0.5f;
+            it.center = Vec3(it.model * Vec4(lc, 1));
+            const float partScale = std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
+            it.radius = glm::length(part.boundsMax - part.boundsMin) * 0.5f * partScale;
+            (void)scale;
+            it.depth = glm::distance(eye, it.center);
+            const int full = g.partMesh[static_cast<std::size_t>(pp.part)];
+            const int far = meshes[static_cast<std::size_t>(full)].coarse;
+            // Far detail once the part is under about fifty pixels across.
+            const bool coarse = it.radius * focal < 25.f * it.depth;
+            const int mirrored = det < 0 ? 1 : 0;
+            it.group = (coarse ? far : full) * 2 + mirrored;
+            it.shadowGroup = far * 2 + mirrored;
+            it.transparent = c.w < 0.999f;
+            items.push_back(it);
+        }
     }
 
     // Each living particle as a small unlit primitive, upright, facing nowhere in particular.
@@ -640,20 +769,21 @@ struct Renderer::Impl {
             it.center = part.position;
             it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * sz;
             it.depth = glm::distance(eye, it.center);
-            it.group = p * 4 + 2;
+            it.group = (p * 2 + 1) * 2;
+            it.shadowGroup = it.group;
             it.transparent = alpha < 0.999f;
             items.push_back(it);
         }
     }
 
-    // Points the instance attributes of a primitive's VAO at a run of the instance buffer.
+    // Points the instance attributes of a mesh's VAO at a run of the instance buffer.
     void bindInstances(const MeshGL& m, std::size_t firstInstance) {
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const auto base = firstInstance * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
-        for (GLuint a = 0; a < 13; ++a)
-            glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+        for (GLuint a = 0; a < kInstanceAttribs; ++a)
+            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
     }
 
     struct Run {
@@ -662,32 +792,17 @@ struct Renderer::Impl {
     };
 
     // Appends the items (already in draw order) to the upload list as runs of one group each.
-    static int shadowGroup(const Item* it) { return it->group | 2; }  // shadows always take the coarse mesh
+    static int shadowGroup(const Item* it) { return it->shadowGroup; }  // shadows take the coarse mesh
 
-    struct PassMatrices {
-        Mat4 viewProj{1}, lightViewProj{1};
-        Vec3 eye{0}, forward{0, 0, 1};
-    };
-
-    void appendRuns(const std::vector<const Item*>& list, std::vector<Run>& runs, const PassMatrices& pm, bool shadowPass = false) {
+    void appendRuns(const std::vector<const Item*>& list, std::vector<Run>& runs, bool shadowPass = false) {
         for (const Item* it : list) {
             const int group = shadowPass ? shadowGroup(it) : it->group;
             if (runs.empty() || runs.back().group != group || runs.back().first + runs.back().count != upload.size())
                 runs.push_back({group, upload.size(), 0});
-            InstanceData d;
-            if (shadowPass) {
-                const Mat4 l = pm.lightViewProj * it->model;
-                std::copy_n(glm::value_ptr(l), 16, d.mvp);
-            } else {
-                const Mat4 mvp = pm.viewProj * it->model, l = pm.lightViewProj * it->model;
-                std::copy_n(glm::value_ptr(mvp), 16, d.mvp);
-                std::copy_n(glm::value_ptr(l), 16, d.light);
-                // View depth of an object-space point p: dot(fog, (p, 1)).
-                const Vec3 f = glm::transpose(glm::mat3(it->model)) * pm.forward;
-                d.fog[0] = f.x;
-                d.fog[1] = f.y;
-                d.fog[2] = f.z;
-                d.fog[3] = glm::dot(Vec3(it->model[3]) - pm.eye, pm.forward);
+            InstanceData d{};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) d.model[r * 4 + c] = it->model[c][r];
+            if (!shadowPass) {
                 for (int c = 0; c < 3; ++c) {
                     d.normal[c * 4 + 0] = it->normal[c].x;
                     d.normal[c * 4 + 1] = it->normal[c].y;
@@ -705,7 +820,7 @@ struct Renderer::Impl {
 
     void drawRuns(const std::vector<Run>& runs, bool shadowPass) {
         for (const Run& r : runs) {
-            const MeshGL& m = meshes[static_cast<std::size_t>(r.group / 2)];  // (primitive, detail)
+            const MeshGL& m = meshes[static_cast<std::size_t>(r.group / 2)];
             const bool mirrored = r.group % 2 == 1;
             if (!shadowPass) {
                 if (m.twoSided) glDisable(GL_CULL_FACE);
@@ -715,7 +830,7 @@ struct Renderer::Impl {
             // come out clockwise on screen, and mirrored transforms turn that round once more.
             glFrontFace(mirrored ? GL_CCW : GL_CW);
             bindInstances(m, r.first);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(r.count));
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, m.indexType, nullptr, static_cast<GLsizei>(r.count));
             ++stats.drawCalls;
         }
         glFrontFace(GL_CCW);
@@ -824,10 +939,9 @@ struct Renderer::Impl {
 
         upload.clear();
         std::vector<Run> opaqueRuns, clearRuns, casterRuns;
-        const PassMatrices pm{viewProj, lightViewProj, eye, cam->forward};
-        appendRuns(opaque, opaqueRuns, pm);
-        for (const Item* it : clear) appendRuns({it}, clearRuns, pm);  // one run each: strict back-to-front order
-        appendRuns(casters, casterRuns, pm, true);
+        appendRuns(opaque, opaqueRuns);
+        for (const Item* it : clear) appendRuns({it}, clearRuns);  // one run each: strict back-to-front order
+        appendRuns(casters, casterRuns, true);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const std::size_t bytes = upload.size() * sizeof(InstanceData);
         if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
@@ -844,6 +958,7 @@ struct Renderer::Impl {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(2.f, 4.f);
             glUseProgram(shadow.id());
+            glUniformMatrix4fv(shadow.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
             drawRuns(casterRuns, true);
             glDisable(GL_POLYGON_OFFSET_FILL);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -855,8 +970,10 @@ struct Renderer::Impl {
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         glUseProgram(mesh.id());
-        const glm::mat3 lightTurn(lightViewProj);
-        glUniformMatrix3fv(mesh.uniform("uLightTurn"), 1, GL_FALSE, glm::value_ptr(lightTurn));
+        glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(mesh.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniform3fv(mesh.uniform("uEye"), 1, glm::value_ptr(eye));
+        glUniform3fv(mesh.uniform("uForward"), 1, glm::value_ptr(cam->forward));
         glUniform1f(mesh.uniform("uNormalOffset"), texelWorld * 1.5f);
         glUniform1f(mesh.uniform("uShadowTexel"), 1.f / static_cast<float>(options.shadowMapSize));
         glUniform3fv(mesh.uniform("uToLight"), 1, glm::value_ptr(toLight));
@@ -973,13 +1090,19 @@ struct Renderer::Impl {
         text(glyph, badge, 20 * s, TextAlignment::MiddleCenter, device == InputDevice::Gamepad ? Vec4(1, 1, 1, 1) : Vec4(0.08f, 0.08f, 0.1f, 1));
     }
 
-    void canvases(World& world) {
+    // Draws order[from, to) of the layered on-screen order; a modal panel's root first dims the
+    // screen under it.
+    void canvases(World& world, const UiLayers& layers, std::size_t from, std::size_t to, Vec2 screen) {
         const auto* events = world.system<EventSystem>();
         const Control* focus = events ? events->focused() : nullptr;
+        if (focus && !layers.reachable(focus->object())) focus = nullptr;  // no ring behind a modal
         const auto* input = world.system<Input>();
         const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
         const bool extras = focus || device != InputDevice::Pointer;
-        for (Object* o : uiDrawOrder(world)) {
+        for (std::size_t i = from; i < to; ++i) {
+            Object* o = layers.order[i];
+            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled() && m->dim > 0)
+                rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
             if (!(img && img->enabled()) && !(txt && txt->enabled())) continue;
@@ -1016,7 +1139,6 @@ struct Renderer::Impl {
             }
             if (extras) controlExtras(*o, *r, focus, device);
         }
-        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
     }
 
     // The screen rectangles of the HUD's visible controls and panels, which markers keep off.
@@ -1073,8 +1195,7 @@ struct Renderer::Impl {
         }
     }
 
-    void adverts(World& world, Vec2 screen) {
-        closeButton.reset();
+    void banners(World& world, Vec2 screen) {
         auto* ads = world.system<AdServices>();
         if (!ads) return;
         const float s = screen.y / 720.f;
@@ -1085,6 +1206,13 @@ struct Renderer::Impl {
             const std::string label = fmt::format("Ad  {}{}", adNetworkName(b.network), b.native ? " native" : "");
             text(label, r, std::min(22 * s, r.size.y * 0.5f), TextAlignment::MiddleCenter, Vec4(0.25f, 0.25f, 0.3f, 1));
         }
+    }
+
+    void advertCard(World& world, Vec2 screen) {
+        closeButton.reset();
+        auto* ads = world.system<AdServices>();
+        if (!ads) return;
+        const float s = screen.y / 720.f;
         const auto& card = ads->card();
         if (!card) return;
         rect({Vec2(0), screen}, Vec4(0, 0, 0, 0.72f));
@@ -1119,8 +1247,12 @@ struct Renderer::Impl {
         uiBatches.clear();
         // Markers point into the world, so the HUD and its panels draw over them.
         markers(world, viewport);
-        canvases(world);
-        adverts(world, viewport);
+        const UiLayers& layers = uiLayers(world);
+        canvases(world, layers, 0, layers.modalsFrom, viewport);
+        banners(world, viewport);
+        canvases(world, layers, layers.modalsFrom, layers.order.size(), viewport);
+        if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
+        advertCard(world, viewport);
         if (uiVerts.empty()) return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

@@ -1,8 +1,9 @@
 #pragma once
 // Draws a world into the current GL context (the window's): the scene's MeshRenderers through
 // its main Camera, lit by its Light with a shadow map, under a sky gradient with distance fog
-// (RenderSettings); then every Canvas (Images, tinted Buttons, Text); then the navigation
-// markers, banners and the advert card over everything.
+// (RenderSettings); then the on-screen layer in the order modal_panel.hpp gives: navigation
+// markers, canvases (Images, tinted Buttons, Text), banners, modal panels over a dimmed screen,
+// and the advert card over everything.
 #include <cstdint>
 #include <memory>
 #include <optional>

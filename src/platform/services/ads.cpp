@@ -288,8 +288,10 @@ std::string AdServices::setFill(std::string_view network, bool ready) {
     return {};
 }
 
-std::string AdServices::applyFillOption(std::string_view option) {
-    std::vector<std::pair<int, bool>> changes;  // network index (-1: all), fill
+namespace {
+
+// "primary=ready,video=empty" as (network index or -1 for all, fill) pairs; the error when malformed.
+std::string parseFillOption(std::string_view option, std::vector<std::pair<int, bool>>& changes) {
     std::string_view rest = option;
     while (true) {
         std::size_t comma = rest.find(',');
@@ -306,6 +308,19 @@ std::string AdServices::applyFillOption(std::string_view option) {
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
+    return {};
+}
+
+}  // namespace
+
+std::string AdServices::checkFillOption(std::string_view option) {
+    std::vector<std::pair<int, bool>> changes;
+    return parseFillOption(option, changes);
+}
+
+std::string AdServices::applyFillOption(std::string_view option) {
+    std::vector<std::pair<int, bool>> changes;  // network index (-1: all), fill
+    if (std::string e = parseFillOption(option, changes); !e.empty()) return e;
     for (auto [i, fill] : changes) {
         if (i < 0)
             for (int k = 0; k < kAdNetworkCount; ++k) setFill(static_cast<AdNetwork>(k), fill);
@@ -372,6 +387,10 @@ float adCardCountdown(std::string_view kind) {
 void AdServices::input(World& w) {
     if (card_ && card_->countdown > 0) card_->countdown = std::max(0.f, card_->countdown - w.time().unscaledDeltaTime);
     deliverEvents();
+}
+
+void AdServices::whileSuspended(World&, float unscaledDt) {
+    if (card_ && card_->countdown > 0) card_->countdown = std::max(0.f, card_->countdown - unscaledDt);
 }
 
 bool AdServices::pressClose() {

@@ -34,9 +34,9 @@ enum class BannerSize { Smart, Standard, Custom };
 enum class AdPosition { Top, Bottom, Center, TopLeft, TopRight, BottomLeft, BottomRight, MiddleLeft, MiddleRight };
 const char* adPositionName(AdPosition p);
 
-// What the window build draws: a full-screen advert with a countdown, then a close mark. The
-// countdown runs on unscaled time (a paused game still counts it down); nothing in the game waits
-// for it.
+// What the window build draws: a full-screen advert with a countdown, then a close mark. While it
+// shows, the game is suspended (no game frame, no input, no game time); the request that put it up
+// has returned at once, and nothing in the game waits for it. The countdown runs on real time.
 struct AdCard {
     AdNetwork network = AdNetwork::Primary;
     std::string kind;   // "interstitial", "rewarded video", "incentivised interstitial", "video"
@@ -199,6 +199,8 @@ public:
     // "primary=empty,video=ready" or "all=empty" (the app's command-line option). Empty on
     // success; on an error nothing is changed.
     std::string applyFillOption(std::string_view option);
+    // The same error applyFillOption would give, without changing anything (empty when good).
+    static std::string checkFillOption(std::string_view option);
     // Reads {"fill": {...}}; a bad file or entry is logged (naming the file) and the rest kept.
     bool loadFillFile(const std::filesystem::path& file);
 
@@ -221,6 +223,10 @@ public:
     void deliverEvents();
     // Counts the card down by the frame's unscaled time and delivers what is queued.
     void input(World& w) override;
+    // The card takes the screen as a real full-screen advert does: the game is suspended under it
+    // (its notifications wait for the game to run again), and only the card counts down.
+    bool suspendsGame() const override { return card_.has_value(); }
+    void whileSuspended(World& w, float unscaledDt) override;
 
 private:
     friend class PrimaryAdNetwork;

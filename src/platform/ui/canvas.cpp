@@ -141,28 +141,73 @@ std::optional<Rect> RectTransform::screenRect() const {
     return r;
 }
 
-std::vector<Object*> uiDrawOrder(World& w) {
-    std::vector<std::pair<Canvas*, std::size_t>> canvases;
-    auto findCanvases = [&](auto&& self, Object& o) -> void {
-        if (!o.activeInScene()) return;
-        if (auto c = o.getComponent<Canvas>()) {
-            if (c->enabled()) canvases.emplace_back(c, canvases.size());
-            return;  // a canvas's subtree is drawn with it
-        }
-        for (Transform* ch : o.transform().children()) self(self, ch->object());
+namespace {
+
+// The draw order of one world, made again only when the tree or a canvas's sort order changed.
+struct DrawOrderCache : WorldCache {
+    std::uint64_t stamp = 0;
+    std::vector<std::pair<Canvas*, int>> sorts;  // the canvases drawn and the sortOrder they had
+    std::vector<Object*> order;
+};
+
+// Where an object stands in tree order: its root's place among the world's roots, then its
+// place among its siblings at each level down.
+std::vector<std::size_t> treePlace(const Object& o, const std::vector<Object*>& roots) {
+    std::vector<std::size_t> place;
+    const Transform* t = &o.transform();
+    for (; t->parent(); t = t->parent()) place.push_back(t->siblingIndex());
+    const auto it = std::find(roots.begin(), roots.end(), &t->object());
+    place.push_back(static_cast<std::size_t>(it - roots.begin()));
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+void rebuildDrawOrder(World& w, DrawOrderCache& cache) {
+    cache.sorts.clear();
+    cache.order.clear();
+    // Canvases come from the world's kept list, not from a walk of the tree. A canvas under
+    // another object carrying a canvas (enabled or not) is drawn with that one's subtree.
+    std::vector<Canvas*> all;
+    for (Canvas* c : w.components<Canvas>())
+        if (c->object().activeInScene()) all.push_back(c);
+    auto carriesCanvas = [&](const Object& o) {
+        return std::any_of(all.begin(), all.end(), [&](const Canvas* c) { return &c->object() == &o; });
     };
-    for (Object* r : w.roots()) findCanvases(findCanvases, *r);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const auto& a, const auto& b) { return a.first->sortOrder < b.first->sortOrder; });
-    std::vector<Object*> out;
-    out.reserve(64);
+    struct Drawn {
+        Canvas* canvas;
+        std::vector<std::size_t> place;
+    };
+    std::vector<Drawn> drawn;
+    const std::vector<Object*> roots = w.roots();
+    for (Canvas* c : all) {
+        // The first canvas of an object stands for it, as getComponent would find it.
+        if (c->object().getComponent<Canvas>() != c || !c->enabled()) continue;
+        bool nested = false;
+        for (Transform* t = c->transform().parent(); t && !nested; t = t->parent()) nested = carriesCanvas(t->object());
+        if (!nested) drawn.push_back({c, treePlace(c->object(), roots)});
+    }
+    std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.place < b.place; });
+    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
     auto collect = [&](auto&& self, Object& o) -> void {
         if (!o.activeInScene()) return;
-        out.push_back(&o);
+        cache.order.push_back(&o);
         for (Transform* ch : o.transform().children()) self(self, ch->object());
     };
-    for (auto& [c, i] : canvases) collect(collect, c->object());
-    return out;
+    for (const Drawn& d : drawn) {
+        cache.sorts.emplace_back(d.canvas, d.canvas->sortOrder);
+        collect(collect, d.canvas->object());
+    }
+    cache.stamp = w.treeStamp();
+}
+
+}  // namespace
+
+const std::vector<Object*>& uiDrawOrder(World& w) {
+    auto& cache = w.cache<DrawOrderCache>();
+    bool fresh = cache.stamp == w.treeStamp();
+    for (std::size_t i = 0; fresh && i < cache.sorts.size(); ++i) fresh = cache.sorts[i].first->sortOrder == cache.sorts[i].second;
+    if (!fresh) rebuildDrawOrder(w, cache);
+    return cache.order;
 }
 
 }  // namespace ds

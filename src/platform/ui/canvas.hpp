@@ -70,7 +70,9 @@ class RectTransform : public Component {
 
 // Objects under enabled canvases that are active in the scene, in draw order: canvases by
 // sortOrder (ties in tree order), each canvas's subtree depth-first, so later siblings and
-// children draw over earlier ones. Hit tests walk it backwards.
-std::vector<Object*> uiDrawOrder(World& w);
+// children draw over earlier ones. Hit tests walk it backwards. Kept per world and made again
+// only after the tree changed (World::treeStamp) or a canvas's sortOrder did, so reading it every
+// frame costs nothing; do not hold it across code that may change the tree.
+const std::vector<Object*>& uiDrawOrder(World& w);
 
 }  // namespace ds

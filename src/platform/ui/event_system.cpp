@@ -7,6 +7,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/gameplay_pause.hpp"
+#include "platform/ui/modal_panel.hpp"
 #include "platform/ui/toggle.hpp"
 
 #include <cmath>
@@ -52,7 +53,7 @@ EventSystem* EventSystem::current() {
     return w ? w->system<EventSystem>() : nullptr;
 }
 
-Object* EventSystem::hitTest(Vec2 pos) const { return hitIn(uiDrawOrder(world_), pos); }
+Object* EventSystem::hitTest(Vec2 pos) const { return hitIn(uiLayers(world_).order, pos); }
 
 Object* EventSystem::hitIn(const std::vector<Object*>& order, Vec2 pos) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -64,12 +65,13 @@ Object* EventSystem::hitIn(const std::vector<Object*>& order, Vec2 pos) {
     return nullptr;
 }
 
-Control* EventSystem::receiver(Vec2 pos, Object** hitOut) const { return receiverIn(uiDrawOrder(world_), pos, hitOut); }
+Control* EventSystem::receiver(Vec2 pos, Object** hitOut) const { return receiverIn(uiLayers(world_), pos, hitOut); }
 
-Control* EventSystem::receiverIn(const std::vector<Object*>& order, Vec2 pos, Object** hitOut) {
-    Object* hit = hitIn(order, pos);
+Control* EventSystem::receiverIn(const UiLayers& layers, Vec2 pos, Object** hitOut) {
+    Object* hit = hitIn(layers.order, pos);
     if (hitOut) *hitOut = hit;
-    if (!hit) return nullptr;
+    // While a modal shows, a press beside it goes nowhere.
+    if (!hit || !layers.reachable(*hit)) return nullptr;
     // A press on a button's icon or label belongs to the button.
     for (Transform* t = &hit->transform(); t; t = t->parent()) {
         if (auto c = t->object().getComponent<Control>()) return c->acceptsPointer() ? c : nullptr;
@@ -115,8 +117,10 @@ std::vector<Control*> EventSystem::shownControls() const {
     // and the focus too, so a key never acts behind the pause panel.
     // This runs each frame: the draw order and the raycast targets' rectangles are taken once, so
     // each control's test is a walk over rectangles, not over the whole UI's components.
+    // While a modal panel shows, only its own controls count.
     std::vector<Control*> out;
-    const std::vector<Object*> order = uiDrawOrder(world_);
+    const UiLayers& layers = uiLayers(world_);
+    const std::vector<Object*>& order = layers.order;
     std::vector<std::pair<Object*, Rect>> targets;
     for (Object* o : order)
         if (const RectTransform* rt = raycastRect(*o))
@@ -128,7 +132,7 @@ std::vector<Control*> EventSystem::shownControls() const {
     };
     for (Object* o : order) {
         auto* c = o->getComponent<Control>();
-        if (!c || !c->acceptsPointer() || !o->getComponent<RectTransform>()) continue;
+        if (!c || !c->acceptsPointer() || !o->getComponent<RectTransform>() || !layers.reachable(*o)) continue;
         Object* hit = topAt(centerOf(*c));
         Control* owner = nullptr;
         for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
@@ -188,20 +192,30 @@ void EventSystem::moveFocus(Vec2 dir) {
     if (best) focused_ = Handle<Control>(best);
 }
 
-void EventSystem::keysAndPad(Input& in) {
-    // An advert card over the game takes the keys as it takes presses: the back key closes it
-    // once its countdown is over, as its close mark does.
-    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) {
-        if (in.backReleased()) {
-            in.takeBack();
-            ads->pressClose();
-        }
-        return;
+void EventSystem::whileSuspended(World&, float) {
+    Input* in = world_.system<Input>();
+    auto* ads = world_.system<AdServices>();
+    if (in && ads && ads->card() && in->backReleased()) {
+        in->takeBack();
+        ads->pressClose();
     }
-    // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction.
-    if (Control* f = focused_.get(); f && !f->acceptsPointer()) focused_ = {};
+}
+
+void EventSystem::keysAndPad(Input& in) {
+    // The frame a card goes up in, it already takes the keys (the frames after are suspended).
+    if (auto* ads = world_.system<AdServices>(); ads && ads->card()) return;
+    // Focus first: Tab steps through the shown controls, arrows and the d-pad by direction. A
+    // focus on a control that went out of reach (hidden, covered, behind a modal that opened) is
+    // dropped, so Enter never presses what the player cannot see.
+    // The shown controls are taken once, before any of the frame's presses and releases, and only
+    // in a frame where some key or button went down.
+    bool anyDown = false;
+    for (int k = 0; k < static_cast<int>(Key::Count) && !anyDown; ++k) anyDown = in.keyDown(static_cast<Key>(k));
+    for (int b = 0; b < static_cast<int>(PadButton::Count) && !anyDown; ++b) anyDown = in.padDown(static_cast<PadButton>(b));
+    const std::vector<Control*> shown = anyDown ? shownControls() : std::vector<Control*>{};
+    if (Control* f = focused_.get(); f && (!f->acceptsPointer() || (anyDown && std::find(shown.begin(), shown.end(), f) == shown.end())))
+        focused_ = {};
     if (in.keyDown(Key::Tab)) {
-        const std::vector<Control*> shown = shownControls();
         if (!shown.empty()) {
             auto it = std::find(shown.begin(), shown.end(), focused_.get());
             focused_ = Handle<Control>(it == shown.end() || it + 1 == shown.end() ? shown.front() : *(it + 1));
@@ -224,7 +238,10 @@ void EventSystem::keysAndPad(Input& in) {
 
     // Bound keys and pad buttons. A key tapped within one frame is pressed, then released (a
     // click); one let go and pressed again within a frame ends its press before the next.
-    const std::vector<Control*> shown = shownControls();
+    // The top modal's back control takes the back key like a control bound to Escape.
+    const Control* modalBack = nullptr;
+    if (anyDown)
+        if (const UiLayers& layers = uiLayers(world_); layers.top) modalBack = layers.top->backControl();
     const bool focusTookA = focused_.get() && in.padDown(PadButton::A);
     const bool focusTookEnter = focused_.get() && in.keyDown(Key::Return);
     auto pressTopMost = [&](int pointer, auto matches) {
@@ -243,7 +260,9 @@ void EventSystem::keysAndPad(Input& in) {
         const bool down = in.keyDown(key) && !(key == Key::Return && focusTookEnter), up = in.keyUp(key);
         if (!down && !up) continue;
         const int pointer = kKeyPointerBase - k;
-        auto press = [&] { pressTopMost(pointer, [&](const Control& c) { return c.key == key; }); };
+        auto press = [&] {
+            pressTopMost(pointer, [&](const Control& c) { return c.key == key || (key == Key::Escape && &c == modalBack); });
+        };
         if (up && in.key(key)) release(pointer, key == Key::Escape);
         if (down) press();
         if (up && !in.key(key)) release(pointer, key == Key::Escape);
@@ -256,7 +275,7 @@ void EventSystem::keysAndPad(Input& in) {
         // The pad's Back is the back key: it also presses what Escape would.
         auto press = [&] {
             pressTopMost(pointer, [&](const Control& c) {
-                return c.padButton == pb || (pb == PadButton::Back && c.key == Key::Escape);
+                return c.padButton == pb || (pb == PadButton::Back && (c.key == Key::Escape || &c == modalBack));
             });
         };
         if (up && in.pad(pb)) release(pointer, pb == PadButton::Back);
@@ -269,7 +288,8 @@ void EventSystem::endOfFrame(World&) {
     Input* in = world_.system<Input>();
     if (in && in->backReleased() && !in->backTaken()) {
         in->takeBack();
-        GameplayPause::request();
+        // A modal without a back control keeps the key: no pause opens behind a level's end.
+        if (!uiLayers(world_).top) GameplayPause::request();
     }
 }
 

@@ -2,7 +2,7 @@
 // Routes pointer presses to on-screen controls. Added to the world after Input, so that in the
 // input step it sees the frame's pointer events Input has just applied.
 //
-// A press goes to the top-most raycast target under the pointer (draw order: uiDrawOrder). A
+// A press goes to the top-most raycast target under the pointer (draw order: uiLayers). A
 // raycast target is an object with a RectTransform that carries an enabled Image with
 // raycastTarget, or a control and no Image at all. The press then belongs to the nearest control
 // at or above the target: if that control cannot take it (not interactable, disabled) or there is
@@ -15,6 +15,7 @@
 // this frame (a paused game gives them back); Enter and the pad's A press the focused control.
 // A back-key release (Escape, a phone's back key, the pad's Back) that nothing on screen acted on
 // asks the scene's GameplayPause (at the end of the frame, after every behaviour had its look).
+// While a modal panel shows (modal_panel.hpp), all of this reaches only its own controls.
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace ds {
 class Button;
 class Input;
 class Control;
+struct UiLayers;
 
 // The pointer id of presses made through press().
 inline constexpr int kScriptedPointer = -2;
@@ -37,6 +39,9 @@ public:
     static EventSystem* current();
 
     void input(World& w) override;
+    // An advert card suspends the game: the back key closes it once its countdown is over, as
+    // its close mark does, and nothing else is pressed.
+    void whileSuspended(World& w, float unscaledDt) override;
     void sceneEnding(World& w, Scene& s) override;
 
     // The top-most raycast target at a screen position, or null.
@@ -66,9 +71,9 @@ private:
     void up(int id, Vec2 pos);
     // The control a press at pos belongs to (null when none or when the hit one cannot take it).
     Control* receiver(Vec2 pos, Object** hit = nullptr) const;
-    // The same against a draw order already taken (uiDrawOrder).
+    // The same against layers already taken (uiLayers).
     static Object* hitIn(const std::vector<Object*>& order, Vec2 pos);
-    static Control* receiverIn(const std::vector<Object*>& order, Vec2 pos, Object** hit = nullptr);
+    static Control* receiverIn(const UiLayers& layers, Vec2 pos, Object** hit = nullptr);
     // Every shown control that takes presses now, in draw order (bottom first).
     std::vector<Control*> shownControls() const;
     void keysAndPad(Input& in);

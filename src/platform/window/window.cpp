@@ -243,6 +243,53 @@ struct Window::Impl {
     }
 };
 
+namespace {
+
+std::string displayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return x && *x ? fmt::format("DISPLAY={}", x) : wl && *wl ? fmt::format("WAYLAND_DISPLAY={}", wl) : "no DISPLAY";
+}
+
+// Starts SDL's video on a display that answers; empty when it did, else the line to show (SDL's
+// own words go to the debug log).
+std::string startVideo() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool chosen = asked && *asked;
+    if (!chosen) {
+        // With only one kind of display named, SDL tries only that one: an X server that does not
+        // answer would otherwise send it on through Wayland, whose client library prints its own
+        // complaint about XDG_RUNTIME_DIR, and on to the off-screen driver.
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        const bool hasX = x && *x, hasWl = wl && *wl;
+        if (hasX != hasWl) SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log::debug("window: SDL's video did not start: {}", SDL_GetError());
+        return fmt::format("window: no display answered ({}); use --headless to play without a window", displayNamed());
+    }
+    // When DISPLAY names a server that does not answer, SDL may still take its off-screen driver
+    // and the game would run unseen. Those drivers are only for whoever asks for them by name.
+    if (const char* drv = SDL_GetCurrentVideoDriver(); drv && (std::string_view(drv) == "offscreen" || std::string_view(drv) == "dummy")) {
+        if (!chosen || std::string_view(asked).find(drv) == std::string_view::npos) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fmt::format("window: no display answered ({}); SDL offered only its {} driver, which shows nothing "
+                               "(use --headless, or set SDL_VIDEODRIVER={} to draw off-screen on purpose)",
+                               displayNamed(), drv, drv);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string probeDisplay() {
+    std::string why = startVideo();
+    if (why.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return why;
+}
+
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
@@ -263,22 +310,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     impl->options.fullscreen = false;
     impl->options.position.reset();
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail(fmt::format("window: no display to open a window on ({})", SDL_GetError()));
+    if (std::string why = startVideo(); !why.empty()) return fail(why);
     impl->videoStarted = true;
-    // When DISPLAY names a server that does not answer, SDL quietly takes its off-screen driver
-    // and the game would run unseen. Those drivers are only for whoever asks for them by name.
-    if (const char* drv = SDL_GetCurrentVideoDriver(); drv && (std::string_view(drv) == "offscreen" || std::string_view(drv) == "dummy")) {
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if (!asked || std::string_view(asked).find(drv) == std::string_view::npos) {
-            const char* x = std::getenv("DISPLAY");
-            const char* wl = std::getenv("WAYLAND_DISPLAY");
-            std::string where = x && *x ? fmt::format("DISPLAY={}", x) : wl && *wl ? fmt::format("WAYLAND_DISPLAY={}", wl) : "no DISPLAY";
-            return fail(fmt::format("window: no display answered ({}); SDL offered only its {} driver, which shows nothing "
-                                    "(use --headless, or set SDL_VIDEODRIVER={} to draw off-screen on purpose)",
-                                    where, drv, drv));
-        }
-    }
 
     // Desktop GL first, then GLES. Antialiasing is the renderer's business (its own buffers).
     std::string firstWhy, why;

@@ -56,6 +56,10 @@ struct GraphicsInfo {
     std::string description() const;  // "OpenGL 4.5 (llvmpipe ...)"
 };
 
+// Empty when a display answers and a window can be opened on it, else the one line to show.
+// Leaves nothing started: the game asks before it opens the player's saved settings.
+std::string probeDisplay();
+
 class Window {
 public:
     // Null and a one-line reason in *error when there is no display or no usable GL context.

@@ -254,6 +254,8 @@ TEST(Cutscene, ContentErrorsNameWhereInTheFile) {
         {R"({"length": 2, "tracks": [{"type": "activation", "object": "A", "intervals": [], "after": "later"}]})",
          "tracks[0].after: expected \"inactive\", \"active\", \"keep\" or \"revert\""},
         {"{\n  \"length\": 2,\n  \"tracks\": [\n", "f.json: line 4, column 1: not valid JSON"},
+        {R"({"length": 2, "tracks": [{"type": "activation", "object": "A", "object": "B", "intervals": []}]})",
+         "f.json: not valid JSON: the key \"object\" appears twice in tracks[0]"},
     };
     for (const Case& c : cases) {
         CutsceneLoad l = parseCutscene(c.text, "f.json");

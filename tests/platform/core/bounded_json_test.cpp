@@ -32,6 +32,9 @@ TEST(BoundedJson, HostileInputsGiveOneClearError) {
         {"long key", R"({"abcdefghijklmnopqrstuvwxyz": 1})", "longer than 16"},
         {"many entries", "[1,2,3,4,5,6,7,8,9]", "more than 8"},
         {"broken", "{\"a\": }", "line 1, column 7"},
+        {"key twice at the top", R"({"a": 1, "b": 2, "a": 3})", "the key \"a\" appears twice in the top-level object"},
+        {"key twice deep down", R"({"l": [0, [1, {"x": {"k": 1, "k": 2}}]]})", "the key \"k\" appears twice in l[1][1].x"},
+        {"key twice after nested objects", R"([{"a": {"b": 1}, "c": [], "a": 2}])", "the key \"a\" appears twice in [0]"},
     };
     for (const auto& c : cases) {
         try {
@@ -42,6 +45,8 @@ TEST(BoundedJson, HostileInputsGiveOneClearError) {
         }
     }
     EXPECT_EQ(parseBoundedJson(nested(64))[0].size(), 1u);
+    // The same key in sibling and nested objects is not a repeat.
+    EXPECT_EQ(parseBoundedJson(R"([{"k": 1}, {"k": {"k": 2}}])")[1]["k"]["k"], 2);
     EXPECT_EQ(parseBoundedJson(R"({"position": [1e300, -2.5, 0]})")["position"][0].get<double>(), 1e300);
     EXPECT_THROW(parseBoundedJson(std::string(ds::detail::kMaxJsonFileBytes + 1, ' ')), BoundedJsonError);
 }

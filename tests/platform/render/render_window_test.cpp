@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
+#include "platform/render/glb_fixture.hpp"
+#include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/nav_indicators.hpp"
@@ -411,6 +414,59 @@ TEST_F(RenderWindow, ImagesShowTheirTextureAndAMissingOneIsReportedOnce) {
             EXPECT_NE(line.find("Canvas/Lost"), std::string::npos) << line;
         }
     EXPECT_EQ(reports, 1) << "one line, not one per frame";
+}
+
+// A model file drawn whole and by one node: its own material's colour, the renderer's colour on
+// its tint, each part where the file (or the node's own frame) puts it.
+TEST_F(RenderWindow, AModelFileDrawsItsMaterialsAndTintWhereItsNodesSay) {
+    fs::create_directories(dir_ / "models");
+    {
+        std::ofstream out(dir_ / "models" / "square.glb", std::ios::binary);
+        out << glbfix::glb(glbfix::square());
+    }
+    EnvGuard assets("DAYSHIFT_ASSETS");
+    assets.set(dir_.c_str());
+    clearMeshCache();
+
+    Stage s;
+    s.box->visible = false;
+    auto place = [&](const char* name, Vec3 at, const char* node) {
+        Object& o = s.w.createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setEulerAngles({0, 180, 0});  // its front (+Z in the file) towards the camera
+        auto* mr = o.addComponent<MeshRenderer>();
+        mr->mesh = "models/square.glb";
+        mr->node = node;
+        mr->color = Stage::kGreen;
+        mr->unlit = true;  // colours as they are, whatever the sun does
+        return mr;
+    };
+    place("Whole", {0, 0.5f, 0}, "");
+    place("Door", {-3, 0.5f, 0}, "Door");
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    log::mark();
+    for (int i = 0; i < 2; ++i) gw->frame(1.f / 60);
+    Pixels p = shot(*gw, "model.png");
+    auto at = [&](Vec3 world) {
+        const Vec2 q = s.screenOf(world);
+        return p.at(int(q.x), int(q.y));
+    };
+    // The file's paint is linear (0.5, 0.25, 1), shown as its square root; at the square's middle
+    // red is halfway down to the one corner whose vertex colour halves it.
+    const Color paint = at({0.5f, 1, 0}), tint = at({2, 1, 0}), door = at({0.5f, 3, 0}), doorTint = at({2, 3, 0});
+    for (const Color& c : {paint, door}) {
+        EXPECT_NEAR(c.r, std::sqrt(0.5f * (1 + 128 / 255.f) / 2), 0.03f) << text(c);
+        EXPECT_NEAR(c.g, 0.5f, 0.04f) << text(c);
+        EXPECT_NEAR(c.b, 1, 0.04f) << text(c);
+    }
+    for (const Color& c : {tint, doorTint}) EXPECT_TRUE(c.g > 0.6f && c.g > 2 * c.r && c.g > 2 * c.b) << "the renderer's green: " << text(c);
+    // The door alone, in its own frame: at the object, not 2 m above it; the body is not drawn.
+    const Color own = at({-2.5f, 1, 0}), above = at({-2.5f, 3, 0});
+    EXPECT_NEAR(own.b, 1, 0.04f) << text(own);
+    EXPECT_FALSE(above.g < 0.55f && above.b > 0.95f) << "nothing of the file above the door alone: " << text(above);
+    for (const auto& line : log::linesSinceMark()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    clearMeshCache();
 }
 
 // System events as SDL delivers them: keys, fingers in pixels, focus going, the window closing.

@@ -198,12 +198,21 @@ TEST(SceneFiles, EveryKindOfFaultIsReportedWithFileObjectAndField) {
          "scenes/s.json: not valid JSON: nested deeper than 64 levels"},
         {"number out of range", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})",
          "scenes/s.json: not valid JSON: a number out of range (number overflow parsing '1e999')"},
+        // The parser would keep the second "Button" and drop the first one's key binding.
+        {"key named twice in a scene",
+         R"({"objects":[{"name":"A"},{"name":"B","components":[{"class":"Door","count":1,"count":2}]}]})",
+         "scenes/s.json: not valid JSON: the key \"count\" appears twice in objects[1].components[0]"},
+        {"key named twice in a prefab", R"({"objects":[{"prefab":"prefabs/twice.json"}]})",
+         "prefabs/twice.json: not valid JSON: the key \"Button\" appears twice in "
+         "object.overrides[0].components"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Assets a;
         a.write("scenes/s.json", c.scene);
         a.write("prefabs/loop.json", R"({"object":{"name":"Loop","children":[{"prefab":"prefabs/loop.json"}]}})");
+        a.write("prefabs/twice.json", R"({"object":{"name":"T","overrides":[{"path":".","components":{
+            "Button":{"key":"E"},"Image":{},"Button":{"onClick":[]}}}]}})");
         SceneFiles files(a.dir());
         auto errors = files.check("scenes/s.json");
         ASSERT_FALSE(errors.empty());

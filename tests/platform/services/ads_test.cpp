@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/input/input.hpp"
 #include "platform/services/service_test_support.hpp"
 
 using namespace ds;
@@ -221,4 +222,59 @@ TEST(AdServicesTest, ACardCountsDownOnUnscaledTimeBeforeItsCloseMarkTakesAPress)
     EXPECT_FALSE(w.ads->card());
     // Videos count longer than interstitials.
     EXPECT_GT(adCardCountdown("rewarded video"), adCardCountdown("interstitial"));
+}
+
+namespace {
+
+// What a level does every frame: counts its frames, walks while W is held, counts a 1 s delay.
+class Level : public Behaviour {
+    DS_CLASS(Level)
+    int frames = 0;
+    int walkFrames = 0;
+    int ticks = 0;
+    void update() override {
+        ++frames;
+        if (Input::current()->key(Key::W)) ++walkFrames;
+    }
+    void Tick() { ++ticks; }
+};
+void Level::describe(ClassInfo<Level>& c) { c.method("Tick", &Level::Tick); }
+DS_REGISTER(Level)
+
+}  // namespace
+
+TEST(Ads, AFullScreenCardSuspendsTheGameUntilItIsClosed) {
+    // A card put up from inside the game (a pause's interstitial) takes the device: no game frame,
+    // no game time, no key reaches the game under it, the time scale is left alone; the game runs
+    // again as it was once the card is closed, whatever was held under it let go.
+    AdWorld a;
+    Input& in = a.world.addSystem(std::make_unique<Input>());
+    auto& level = a.world.createWith<Level>("level");
+    level.invoke(&Level::Tick, 1.f);
+    for (int i = 0; i < 30; ++i) a.world.runFrame(1.f / 60);
+    a.ads->primary().requestInterstitial("unit");
+    ASSERT_TRUE(a.ads->primary().showInterstitial());  // the request returns at once
+    const int framesBefore = level.frames;
+    const double timeBefore = a.world.time().time, realBefore = a.world.time().unscaledTime;
+    in.injectKey(Key::W, true);
+    for (int i = 0; i < 60 * 4; ++i) a.world.runFrame(1.f / 60);
+    EXPECT_TRUE(a.world.suspended());
+    EXPECT_EQ(level.frames, framesBefore);
+    EXPECT_EQ(level.walkFrames, 0);
+    EXPECT_EQ(level.ticks, 0) << "half a second of the delay was left when the card went up";
+    EXPECT_DOUBLE_EQ(a.world.time().time, timeBefore);
+    EXPECT_DOUBLE_EQ(a.world.time().unscaledTime, realBefore);
+    EXPECT_FLOAT_EQ(a.world.timeScale(), 1.f);
+    ASSERT_TRUE(a.ads->card()->closable()) << "the card counts down while the game is suspended";
+    ASSERT_TRUE(a.ads->pressClose());
+    in.injectKey(Key::E, true);  // pressed just after the close: that one is the game's
+    a.world.runFrame(1.f / 60);
+    EXPECT_TRUE(in.keyDown(Key::E));
+    EXPECT_FALSE(a.world.suspended());
+    EXPECT_EQ(level.frames, framesBefore + 1);
+    EXPECT_FALSE(in.key(Key::W)) << "a key held under the card is let go";
+    EXPECT_TRUE(in.keyUp(Key::W));
+    for (int i = 0; i < 32; ++i) a.world.runFrame(1.f / 60);
+    EXPECT_EQ(level.ticks, 1);
+    EXPECT_EQ(level.walkFrames, 0);
 }

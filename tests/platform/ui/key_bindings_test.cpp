@@ -8,6 +8,7 @@
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/gameplay_pause.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/modal_panel.hpp"
 
 using namespace ds;
 
@@ -282,4 +283,99 @@ TEST(KeyBindings, TheBackKeyClosesAnAdvertCardOnlyOnceItsCountdownIsOver) {
     for (int i = 0; i < 60 * 4; ++i) ui.w.runFrame(kDt);
     ui.key(Key::Escape);
     EXPECT_FALSE(ads.card());
+}
+
+namespace {
+
+// The HUD of a level under a small modal card: the HUD's Free Cash (key X, focused before the
+// card opens) and Skip (pad RightStick) lie beside the card, not under it.
+struct ModalUi : Ui {
+    Button& freeCash = button("FreeCash", {500, 300}, Key::X, PadButton::X);
+    Button& skip = button("Skip", {500, 200}, Key::N, PadButton::RightStick);
+    Object& card = w.createObject("Card", &canvas.transform());
+    ModalPanel* modal = nullptr;
+    Button* ok = nullptr;
+    Button* other = nullptr;
+    Object* pauser = nullptr;
+
+    explicit ModalUi(bool withBack) {
+        auto* rt = card.addComponent<RectTransform>();
+        rt->sizeDelta = {300, 200};
+        card.addComponent<Image>();
+        modal = card.addComponent<ModalPanel>();
+        ok = &button("OK", {-60, 0});
+        other = &button("Other", {60, 0}, Key::Return);
+        for (Button* b : {ok, other}) b->object().transform().setParent(&card.transform(), false);
+        if (withBack) modal->back = ok;
+        card.setActive(false);
+        pauser = &w.createObject("Level");
+        pauser->addComponent<PauseProbe>();
+        w.runFrame(kDt);
+    }
+    void open() {
+        card.setActive(true);
+        w.runFrame(kDt);
+    }
+};
+
+}  // namespace
+
+// While a modal card shows, keys, the pad, the focus ring and fingers reach only its controls: a
+// focus left on a HUD button beside it is dropped, so Enter cannot press the hidden Free Cash.
+TEST(ModalPanels, HoldTheFocusKeysPadAndPointers) {
+    struct Case {
+        const char* what;
+        std::function<void(ModalUi&)> act;
+        int freeCash, skip, ok, other;  // clicks expected
+    } cases[] = {
+        {"Enter after the focus sat on Free Cash", [](ModalUi& u) { u.key(Key::Return); }, 0, 0, 0, 1},
+        {"the pad's A after the same", [](ModalUi& u) { u.pad(PadButton::A); }, 0, 0, 0, 0},
+        {"Free Cash's own key", [](ModalUi& u) { u.key(Key::X); }, 0, 0, 0, 0},
+        {"Skip's pad button", [](ModalUi& u) { u.pad(PadButton::RightStick); }, 0, 0, 0, 0},
+        {"a tap on Free Cash beside the card",
+         [](ModalUi& u) {
+             const Vec2 at = u.freeCash.object().getComponent<RectTransform>()->screenRect()->center();
+             u.in.injectTouch(0, TouchPhase::Began, at);
+             u.w.runFrame(kDt);
+             u.in.injectTouch(0, TouchPhase::Ended, at);
+             u.w.runFrame(kDt);
+         },
+         0, 0, 0, 0},
+        {"Tab twice, then Enter", [](ModalUi& u) { u.key(Key::Tab), u.key(Key::Tab), u.key(Key::Return); }, 0, 0, 0, 1},
+        {"Tab once, then the pad's A", [](ModalUi& u) { u.key(Key::Tab), u.pad(PadButton::A); }, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalUi u(true);
+        u.es.setFocus(&u.freeCash);
+        u.open();
+        c.act(u);
+        EXPECT_EQ(u.of(0).clicks, c.freeCash);
+        EXPECT_EQ(u.of(1).clicks, c.skip);
+        EXPECT_EQ(u.of(2).clicks, c.ok);
+        EXPECT_EQ(u.of(3).clicks, c.other);
+        u.key(Key::Tab);  // the ring moves on inside the card
+        EXPECT_TRUE(u.es.focused() == u.ok || u.es.focused() == u.other);
+    }
+    // Closed again, the HUD is reachable as before.
+    ModalUi u(true);
+    u.key(Key::X);
+    EXPECT_EQ(u.of(0).clicks, 1);
+}
+
+// The back key presses the modal's back control (its OK here) and never opens the pause behind
+// it; a modal without one keeps the key to itself.
+TEST(ModalPanels, TheBackKeyPressesTheBackControlOrNothing) {
+    for (bool withBack : {true, false}) {
+        SCOPED_TRACE(withBack ? "with a back control" : "without");
+        ModalUi u(withBack);
+        u.open();
+        u.key(Key::Escape);
+        u.pad(PadButton::Back);
+        EXPECT_EQ(u.of(2).clicks, withBack ? 2 : 0);
+        EXPECT_EQ(u.pauser->getComponent<PauseProbe>()->pauses, 0);
+    }
+    ModalUi bare(true);
+    bare.key(Key::Escape);
+    EXPECT_EQ(bare.pauser->getComponent<PauseProbe>()->pauses, 1);
 }

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,10 +45,63 @@ inline nlohmann::json parseBoundedJson(std::string_view text, const JsonLimits& 
         throw BoundedJsonError("", "the file is " + std::to_string(text.size()) + " bytes; at most " +
                                        std::to_string(kMaxJsonFileBytes) + " are read");
     std::string problem;
+    // Where the parse is: one frame per open object or array. An object keeps the keys it has seen,
+    // so a key named twice is refused (the parser would keep the last silently, and a scene's
+    // second "Button" would wipe the first one's key binding); an array keeps the index of the
+    // element being read. Together they spell the path shown in the error.
+    struct Frame {
+        bool object = false;
+        std::unordered_set<std::string> keys;  // objects: the keys so far
+        std::string key;                       // objects: the key being read
+        long index = -1;                       // arrays: the element being read
+    };
+    std::vector<Frame> frames;
+    auto path = [&frames] {
+        std::string p;
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            const Frame& f = frames[i];
+            // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on "[" + s + "]" here.
+            if (f.object) {
+                if (!p.empty()) p.push_back('.');
+                p.append(f.key);
+            } else {
+                p.push_back('[');
+                p.append(std::to_string(f.index));
+                p.push_back(']');
+            }
+        }
+        return p.empty() ? std::string("the top-level object") : p;
+    };
+    auto enterValue = [&frames] {
+        if (!frames.empty() && !frames.back().object) ++frames.back().index;
+    };
     // The parser builds iteratively but hands every value to this callback, with its depth; the
     // first breach stops the parse (the callback's refusal is turned into an error below).
     auto check = [&](int depth, json::parse_event_t event, json& parsed) -> bool {
         if (!problem.empty()) return false;
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                enterValue();
+                frames.push_back({event == json::parse_event_t::object_start, {}, {}, -1});
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!frames.empty()) frames.pop_back();
+                break;
+            case json::parse_event_t::value: enterValue(); break;
+            case json::parse_event_t::key:
+                if (!frames.empty() && parsed.is_string()) {
+                    Frame& f = frames.back();
+                    f.key = parsed.get_ref<const std::string&>();
+                    if (!f.keys.insert(f.key).second) {
+                        problem = "the key \"";
+                        problem.append(f.key).append("\" appears twice in ").append(path());
+                        return false;
+                    }
+                }
+                break;
+        }
         if (depth > limits.maxDepth) {
             problem = "nested deeper than " + std::to_string(limits.maxDepth) + " levels";
         } else if (event == json::parse_event_t::value || event == json::parse_event_t::key) {

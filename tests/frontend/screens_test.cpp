@@ -1,0 +1,171 @@
+// The layering rule and the modal panels on the real scenes of assets/, at the window shapes a
+// player may have.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/anim/cutscene.hpp"
+#include "platform/game_systems.hpp"
+#include "platform/input/input.hpp"
+#include "platform/scene/resources.hpp"
+#include "platform/scene/scene_files.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/localized_text.hpp"
+#include "platform/services/settings_store.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/modal_panel.hpp"
+
+using namespace ds;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scene of the build list, loaded headless the way the game loads it.
+struct Screen {
+    fs::path dir;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<World> world;
+    std::unique_ptr<SceneFiles> files;
+
+    explicit Screen(const std::string& scene) {
+        static int n = 0;
+        dir = fs::temp_directory_path() / ("ds-screens-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::remove_all(dir);
+        std::string err;
+        store = SettingsStore::open(dir, {}, &err);
+        EXPECT_TRUE(store) << err;
+        store->setInt("epv", 1);
+        world = std::make_unique<World>();
+        addGameSystems(*world, *store, dir);
+        files = std::make_unique<SceneFiles>(fs::path(DS_SOURCE_DIR) / "assets");
+        setCutsceneRoot(files->assetsDir());
+        for (auto& e : files->registerBuildList(*world)) ADD_FAILURE() << e.text();
+        EXPECT_TRUE(world->loadSceneNow(scene));
+        for (auto& e : files->lastLoadErrors()) ADD_FAILURE() << e.text();
+        frames(1);
+    }
+    ~Screen() {
+        world.reset();
+        store.reset();
+        fs::remove_all(dir);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world->runFrame(1.f / 60.f);
+    }
+    void key(Key k) {
+        world->system<Input>()->injectKey(k, true);
+        frames(1);
+        world->system<Input>()->injectKey(k, false);
+        frames(2);
+    }
+    std::vector<Object*> all() {
+        std::vector<Object*> out;
+        auto walk = [&](auto&& self, Object& o) -> void {
+            out.push_back(&o);
+            for (Transform* c : o.transform().children()) self(self, c->object());
+        };
+        for (Object* r : world->roots()) walk(walk, *r);
+        return out;
+    }
+    std::vector<ModalPanel*> modals() {
+        std::vector<ModalPanel*> out;
+        for (Object* o : all())
+            if (auto* m = o->getComponent<ModalPanel>()) out.push_back(m);
+        return out;
+    }
+    // Shows m with every parent, and nothing else that is a modal (nor an advert card).
+    void showOnly(ModalPanel& m) {
+        world->system<AdServices>()->closeCard();
+        for (ModalPanel* other : modals()) other->object().setActive(false);
+        for (Transform* t = &m.transform(); t; t = t->parent()) t->object().setActive(true);
+        frames(1);
+    }
+};
+
+const char* const kScenes[] = {"Main Menu", "TrafficMainMenu", "ModeSelection", "TrafficLevelSelection",
+                               "Customization", "LevelSelection", "Game Play", "TrafficGamePlayMain"};
+
+// The shown, interactable buttons under a modal (its own, not a nested modal's).
+std::vector<Button*> buttonsOf(ModalPanel& m) {
+    std::vector<Button*> out;
+    auto walk = [&](auto&& self, Object& o) -> void {
+        for (Transform* c : o.transform().children()) {
+            Object& ch = c->object();
+            if (!ch.activeInScene() || ch.getComponent<ModalPanel>()) continue;
+            if (auto* b = ch.getComponent<Button>(); b && b->acceptsPointer()) out.push_back(b);
+            self(self, ch);
+        }
+    };
+    walk(walk, m.object());
+    return out;
+}
+
+std::string termOf(Button& b) {
+    for (Transform* c : b.transform().children())
+        if (auto* lt = c->object().getComponent<LocalizedText>()) return lt->term();
+    return "";
+}
+
+}  // namespace
+
+// Every modal that offers a way out (Close, No, OK, Back, Done, Resume) takes the back key for it:
+// the key presses that control and the panel goes.
+TEST(ScreenModals, EveryModalWithAWayOutClosesWithTheBackKey) {
+    const std::set<std::string> wayOut = {"Close", "No", "OK", "Back", "Done", "Resume"};
+    int checked = 0;
+    for (const char* scene : kScenes) {
+        Screen s(scene);
+        for (ModalPanel* m : s.modals()) {
+            const std::string path = m->object().path();
+            SCOPED_TRACE(std::string(scene) + ": " + path);
+            s.showOnly(*m);
+            bool offersOne = false;
+            for (Button* b : buttonsOf(*m)) offersOne = offersOne || wayOut.count(termOf(*b));
+            if (!offersOne) continue;
+            ASSERT_NE(m->backControl(), nullptr) << "no back control";
+            s.key(Key::Escape);
+            EXPECT_FALSE(m->object().activeInScene()) << "still shown after the back key";
+            EXPECT_EQ(s.world->activeScene().name(), scene);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 12);
+}
+
+// With any one modal up, over the HUD, the banners and the main menu's in-house pieces, each of its
+// controls lies on the screen and is what a finger on it reaches, at six window shapes.
+TEST(ScreenModals, AModalsControlsAreOnScreenAndOnTopAtSixShapes) {
+    const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {800, 600}, {2520, 1080}, {720, 1280}, {1080, 1920}};
+    for (const char* scene : kScenes) {
+        Screen s(scene);
+        if (std::string(scene) == "Main Menu") {
+            for (const char* r : {"Big", "Inhouse_Ads"}) ASSERT_NE(Resources::instantiate(r), nullptr) << r;
+        }
+        auto* es = s.world->system<EventSystem>();
+        for (ModalPanel* m : s.modals()) {
+            s.showOnly(*m);
+            for (Vec2 shape : shapes) {
+                s.world->system<Input>()->setScreenSize(shape);
+                for (Button* b : buttonsOf(*m)) {
+                    auto r = b->object().getComponent<RectTransform>()->screenRect();
+                    ASSERT_TRUE(r);
+                    const std::string where = std::string(scene) + ": " + b->object().path() + " at " +
+                                              std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y));
+                    EXPECT_TRUE(r->min.x >= -0.5f && r->min.y >= -0.5f && r->max().x <= shape.x + 0.5f &&
+                                r->max().y <= shape.y + 0.5f)
+                        << where << " leaves the screen";
+                    Object* hit = es->hitTest(r->center());
+                    bool mine = false;
+                    for (Transform* t = hit ? &hit->transform() : nullptr; t && !mine; t = t->parent())
+                        mine = &t->object() == &b->object();
+                    EXPECT_TRUE(mine) << where << " is covered by " << (hit ? hit->path() : "nothing");
+                }
+            }
+            s.world->system<Input>()->setScreenSize({1280, 720});
+        }
+    }
+}
