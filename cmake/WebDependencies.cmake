@@ -44,13 +44,20 @@ ds_web_target(ds_bullet INCLUDES ${DS_WEB_INC}/bullet LIBS BulletDynamics Bullet
 ds_web_target(ds_recast INCLUDES ${DS_WEB_INC}/recastnavigation
   LIBS DetourTileCache DetourCrowd Detour Recast DebugUtils)
 
+# glTF models: tinygltf's header (its code in platform/render/detail/gltf_impl.cpp) and
+# meshoptimizer, built from its Debian source like the others.
+set(TINYGLTF_INCLUDE_DIR ${DS_WEB_INC})
+ds_web_target(meshoptimizer::meshoptimizer INCLUDES ${DS_WEB_INC} LIBS meshoptimizer)
+
 find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
 find_program(SOX_EXECUTABLE sox)
 find_program(DS_NODE_EXECUTABLE node REQUIRED)
 
 # What emscripten's libc++ lacks of C++20 (coroutines outside experimental/, bit_cast, float
 # from_chars): one header, included first in every file of the web build.
-add_compile_options(-include ${PROJECT_SOURCE_DIR}/src/platform/web/compat/compat.hpp -fexceptions)
+# The coroutine names come from std::experimental on purpose; clang 14 says so on each use.
+add_compile_options(-include ${PROJECT_SOURCE_DIR}/src/platform/web/compat/compat.hpp -fexceptions
+                    -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/src/platform/web/compat)
 add_link_options(-fexceptions)
 

@@ -77,8 +77,25 @@ class Phone {
       await sleep(50);
     }
   }
+  // A button that leads to another scene, tapped again if nothing happened (a tap that landed while
+  // the screen was still changing, as a player sees and does).
+  async tapTo(ref, scene, tries = 3) {
+    for (let i = 1; ; ++i) {
+      await this.tap(ref);
+      try {
+        return await this.waitScene(scene, 8);
+      } catch (e) {
+        if (i >= tries || (await this.scene()) === scene) throw e;
+      }
+    }
+  }
+  // A player closes an advert that comes up on the way (the game waits for it).
   async waitScene(name, seconds = 20) {
-    return this.waitFor(`scene "${name}"`, async () => (await this.scene()) === name, seconds);
+    return this.waitFor(`scene "${name}"`, async () => {
+      if ((await this.scene()) === name) return true;
+      await this.closeCard();
+      return false;
+    }, seconds);
   }
   async active(ref) {
     const r = await this.probe('rect ' + ref);
@@ -174,10 +191,8 @@ async function fps(phone, seconds = 4) {
 
 // --- the checks ----------------------------------------------------------------------------------
 async function wardenLevelOneByTouch(phone) {
-  await phone.tap('Canvas/Play');
-  await phone.waitScene('TrafficLevelSelection');
-  await phone.tap('@TrafficLevelSelection.levels/0/0');
-  await phone.waitScene('TrafficGamePlayMain');
+  await phone.tapTo('Canvas/Play', 'TrafficLevelSelection');
+  await phone.tapTo('@TrafficLevelSelection.levels/0/0', 'TrafficGamePlayMain');
   await phone.closeCard();
   await phone.tap('CutsceneCanvas/Skip');
   await phone.waitActive('Canvas/Hud/Controls/Area');
@@ -243,6 +258,57 @@ async function ride(phone, vehicle, way, arrived, seconds = 30) {
   }
 }
 
+// The father turns with the camera: a finger put down on the right of the screen and moved turns
+// it, and keeps turning it while it rests there; lifting it stops the turn.
+async function turnFinger(phone, dir) {
+  const w = await phone.page.evaluate(() => [innerWidth, innerHeight]);
+  const p = { x: w[0] * 0.78, y: w[1] * 0.45 };
+  const f = await phone.finger(p);
+  await f.move(p.x + dir * 6, p.y);
+  return f;
+}
+
+// Walks the father through way points: the Forward button held by one finger, the other turning
+// the camera whenever his heading strays (two fingers at once), until `arrived` says so.
+async function fatherWalk(phone, way, arrived, seconds = 30) {
+  // Which way a finger to the right turns him: seen once, from his heading.
+  const h0 = await phone.probe('pose Father');
+  let f = await turnFinger(phone, 1);
+  await phone.waitGame(0.4);
+  await f.end();
+  const h1 = await phone.probe('pose Father');
+  const sense = (h0.fz * h1.fx - h0.fx * h1.fz) >= 0 ? 1 : -1;  // + : a finger to the right turns him right
+  const forward = await phone.where('Canvas/WalkControls/Forward');
+  let walker = null, turning = null, side = 0, next = 0;
+  const t0 = await phone.gameTime();
+  try {
+    while (!(await arrived())) {
+      if ((await phone.gameTime()) - t0 > seconds) throw new Error(`the father did not arrive (way point ${next})`);
+      const p = await phone.probe('pose Father');
+      const [wx, wz] = way[Math.min(next, way.length - 1)];
+      const dx = wx - p.x, dz = wz - p.z, dist = Math.hypot(dx, dz);
+      if (next < way.length - 1 && dist < 0.8) { ++next; continue; }
+      const turn = (p.fz * dx - p.fx * dz) / (dist || 1);
+      const ahead = p.fx * dx + p.fz * dz;
+      if (process.env.PHONE_TEST_DEBUG) console.log(`walk: at ${p.x.toFixed(2)},${p.z.toFixed(2)} heading ${p.fx.toFixed(2)},${p.fz.toFixed(2)} to ${next} (${wx.toFixed(1)},${wz.toFixed(1)}) turn ${turn.toFixed(2)}`);
+      const want = ahead < 0 ? (turn >= 0 ? 1 : -1) : turn > 0.1 ? 1 : turn < -0.1 ? -1 : 0;
+      if (want !== side) {
+        if (turning) await turning.end();
+        turning = want ? await turnFinger(phone, want * sense) : null;
+        side = want;
+      }
+      // Far off the way he turns on the spot first, as a player does in a narrow room.
+      const walkNow = ahead > 0 && Math.abs(turn) < 0.4;
+      if (walkNow && !walker) walker = await phone.finger(forward);
+      if (!walkNow && walker) { await walker.end(); walker = null; }
+      await sleep(20);
+    }
+  } finally {
+    if (turning) await turning.end();
+    if (walker) await walker.end();
+  }
+}
+
 async function renderSize(phone) {
   return phone.page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`);
 }
@@ -295,9 +361,96 @@ async function main() {
       if (await phone.active('@MainMenu.fstSettingPanel')) throw new Error('the first-run panel came back');
       return `TUnlockedLevel 1, Cash ${cash}`;
     });
+    await run('the Family mode opened and its first level won by touch (two fingers: walk and turn)', async () => {
+      // The menu's in-house panel, shown from the second start on, is closed as a player would.
+      await phone.waitActive('@MainMenu.inhouse', 5).catch(() => {});
+      if (await phone.active('@MainMenu.inhouse')) await phone.tap('@MainMenu.inhouse/Box/Close');
+      await phone.tapTo('Canvas/Modes', 'ModeSelection');
+      await phone.tap('@ModeSelection.video');
+      await phone.waitFor('the Family mode opened', async () => (await phone.probe('store epv')).value === 1, 5);
+      await phone.closeCard();
+      await phone.tapTo('@ModeSelection.EP2', 'Customization');
+      await phone.tapTo('Canvas/Next', 'LevelSelection');
+      await phone.tapTo('@LevelSelection.levels/0/0', 'Game Play');
+      await phone.closeCard();
+      // The walk control comes with the countdown.
+      await phone.waitFor('the countdown', async () => (await phone.probe('rect @GameManager.timerText')).active, 15);
+      await sleep(500);
+      await phone.waitGame(5.5);
+      figures.push(`fps in Game Play at ${await renderSize(phone)}: ${(await fps(phone)).toFixed(1)}`);
+      await phone.screenshot('family-level1');
+      const start = await phone.probe('pose Father');
+      // Into the daughter's room (she asks for her book), then back and west to the table.
+      const fwd = await phone.finger(await phone.where('Canvas/WalkControls/Forward'));
+      await phone.waitGame(1);
+      await fwd.end();
+      await phone.waitActive('@GameManager.Baloon3', 5);
+      const book = await phone.probe('pose @GameManager.levels/0/1');
+      await fatherWalk(phone, [[start.x, start.z], [book.x, book.z]], () => phone.active('@GameManager.ActionBtn'));
+      await phone.tap('@GameManager.ActionBtn');
+      await phone.waitActive('@GameManager.gameWinDailog', 10);
+      await sleep(800);
+      await phone.closeCard();
+      await phone.screenshot('family-won');
+      const u = (await phone.probe('store UnlockedLevel')).value;
+      if (u !== 1) throw new Error(`UnlockedLevel is ${u}`);
+    });
+    await run('the page hidden pauses the level, shown again it waits for the player', async () => {
+      await phone.tap('@GameManager.nextbtn');
+      await phone.waitFor('the second level', async () => (await phone.probe('store CurentLevel')).value === 1 &&
+        (await phone.scene()) === 'Game Play' && (await phone.active('@GameManager.levels/1')), 20);
+      await phone.closeCard();
+      await phone.waitGame(6);
+      // Another tab in front: the game's page is hidden, as when the player switches apps.
+      const other = await phone.browser.newPage();
+      await other.bringToFront();
+      await phone.waitFor('the page hidden', () => phone.page.evaluate(() => document.hidden), 5);
+      const hidden = await phone.probe('scene');
+      const paused = await phone.active('@GameManager.pauseDailog');
+      await phone.page.bringToFront();
+      await other.close();
+      await phone.waitFor('the page shown', () => phone.page.evaluate(() => !document.hidden), 5);
+      await sleep(500);
+      const shown = await phone.probe('scene');
+      if (hidden.timeScale !== 0 || !paused) throw new Error(`hidden: time scale ${hidden.timeScale}, pause panel ${paused}`);
+      if (shown.timeScale !== 0 || !(await phone.active('@GameManager.pauseDailog'))) throw new Error('the level ran on when shown');
+      if (shown.frames <= hidden.frames) throw new Error('no frames after the page came back');
+      await phone.screenshot('family-paused');
+      await phone.tap('@GameManager.pauseDailog/Box/Resume');
+      if ((await phone.probe('scene')).timeScale !== 1) throw new Error('Resume did not resume');
+    });
+    await run('the browser\'s back button is the back key and stays in the game', async () => {
+      const before = phone.page.url();
+      await phone.page.goBack({ timeout: 3000 }).catch(() => {});
+      await sleep(800);
+      if (phone.page.url() !== before) throw new Error(`left for ${phone.page.url()}`);
+      if ((await phone.scene()) !== 'Game Play') throw new Error('the game went away');
+      if (!(await phone.active('@GameManager.pauseDailog'))) throw new Error('back did not pause the level');
+    });
     await run('no GL error in the console', async () => {
       const errs = phone.glErrors();
       if (errs.length) throw new Error(errs.slice(0, 3).join(' | '));
+    });
+    await run('a phone held upright shows the turn-your-phone screen', async () => {
+      const up = await Phone.open(browser, portrait);
+      await up.page.goto(base, { waitUntil: 'load' });
+      const shown = await up.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+      const text = await up.page.evaluate(() => document.getElementById('turn-text').textContent);
+      await up.screenshot('portrait');
+      await up.page.emulate({ viewport: landscape, userAgent: phoneUA });
+      const gone = await up.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
+      await up.page.close();
+      if (!shown) throw new Error('not shown in portrait');
+      if (!gone) throw new Error('still shown in landscape');
+      return text;
+    });
+    await run('the browser finds the page installable', async () => {
+      await phone.waitFor('the service worker', () => phone.page.evaluate(async () =>
+        !!(navigator.serviceWorker && (await navigator.serviceWorker.getRegistration()))), 15);
+      const { installabilityErrors } = await phone.client.send('Page.getInstallabilityErrors');
+      const manifest = await phone.client.send('Page.getAppManifest');
+      if (manifest.errors && manifest.errors.length) throw new Error('manifest: ' + JSON.stringify(manifest.errors));
+      if (installabilityErrors.length) throw new Error(JSON.stringify(installabilityErrors));
     });
   } finally {
     await browser.close();

@@ -90,7 +90,8 @@
       var sdl = Module.SDL2;
       if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
     } catch (e) { /* no sound yet: SDL resumes it on the next gesture */ }
-    guardBack();
+    // An entry made after a gesture is one the browser's back button stops at.
+    history.pushState({ dayshift: true }, '');
   }
   ['touchend', 'mouseup', 'keydown'].forEach(function (type) {
     window.addEventListener(type, firstGesture, { capture: true, passive: true });
