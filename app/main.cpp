@@ -58,12 +58,38 @@ fs::path assetsDir(const Options& o) {
     return DS_ASSETS_DIR;
 }
 
-int checkScenes(ds::SceneFiles& files, ds::World& w) {
+// Every scene whose ground is marked for navigation must give a mesh. A mesh kept from an earlier
+// start that would not be used (made from other geometry, damaged) is only reported: the scene's
+// next start builds it again.
+void checkNavMeshes(ds::SceneFiles& files, const fs::path& bakeFolder, std::vector<ds::SceneError>& errors) {
+    for (const auto& entry : files.buildList()) {
+        ds::World w;
+        w.makeInert();
+        ds::NavMeshSystem nav;
+        nav.setBakeFolder(bakeFolder);
+        if (!files.build(w, entry.file).empty()) continue;  // reported by the file check
+        const ds::NavGeometry g = nav.gather(w);
+        if (g.triangleCount() == 0) continue;
+        if (!nav.build(g)) {
+            errors.push_back({entry.file.generic_string(), "", "NavStatic", "no navigation mesh can be made from the marked geometry"});
+            continue;
+        }
+        const fs::path baked = nav.bakeFile(entry.name);
+        std::error_code ec;
+        if (!fs::exists(baked, ec)) continue;
+        if (std::string why = nav.checkBake(baked, g); !why.empty())
+            ds::log::info("scene check: the kept navigation mesh {} is {}; the next start of \"{}\" builds it again", baked.string(), why,
+                          entry.name);
+    }
+}
+
+int checkScenes(ds::SceneFiles& files, ds::World& w, const fs::path& dataDir) {
     auto errors = files.registerBuildList(w);
     if (errors.empty()) {
         auto more = files.checkAll();
         errors.insert(errors.end(), more.begin(), more.end());
     }
+    if (errors.empty()) checkNavMeshes(files, ds::navMeshBakeFolder(dataDir), errors);
     for (const auto& e : errors) ds::log::error("{}", e.text());
     if (!errors.empty()) {
         ds::log::error("scene check: {} fault(s)", errors.size());
@@ -103,7 +129,7 @@ int main(int argc, char** argv) {
     ds::setCutsceneRoot(files.assetsDir());
     if (opt.checkScenes) {
         ds::World scratch;
-        return checkScenes(files, scratch);
+        return checkScenes(files, scratch, opt.dataDir.empty() ? ds::defaultDataDir() : fs::path(opt.dataDir));
     }
 
     // Where no window opens and nothing else was asked for, the demo tour plays. The demo and

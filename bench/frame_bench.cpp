@@ -2,6 +2,11 @@
 // delayed calls always pending and routines waiting. Arg = size factor (1 or 4).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "reference_frame.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 
@@ -37,8 +42,10 @@ class Ticker : public Behaviour {
 void Ticker::describe(ClassInfo<Ticker>& c) { c.method("Tick", &Ticker::Tick); }
 DS_REGISTER(Ticker)
 
-void buildScene(World& w, int k) {
-    const int objects = 1000 * k, updaters = 200 * k, calls = 100 * k, routines = 50 * k;
+// n objects in groups of 50, a fifth of them turning each frame, a tenth with a delayed call
+// always pending and half of those with a routine waiting.
+void buildScene(World& w, int n) {
+    const int objects = n, updaters = n / 5, calls = n / 10, routines = n / 20;
     int made = 0;
     for (int g = 0; made < objects; ++g) {
         auto& group = w.createObject("Group" + std::to_string(g));
@@ -64,7 +71,7 @@ void BM_Frame(benchmark::State& state) {
     log::setEcho(false);
     const int k = static_cast<int>(state.range(0));
     World w;
-    buildScene(w, k);
+    buildScene(w, 1000 * k);
     for (int i = 0; i < 120; ++i) w.runFrame(1.f / 60.f);  // warm up: every wait has cycled
     for (auto _ : state) w.runFrame(1.f / 60.f);
     state.counters["objects"] = double(w.objectCount());
@@ -74,3 +81,20 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+double referenceFrameMicros(std::size_t objects) {
+    static std::map<std::size_t, double> measured;  // once per count and process
+    if (auto it = measured.find(objects); it != measured.end()) return it->second;
+    log::setEcho(false);
+    World w;
+    buildScene(w, static_cast<int>(objects));
+    for (int i = 0; i < 120; ++i) w.runFrame(1.f / 60.f);
+    std::vector<double> batches;
+    for (int b = 0; b < 7; ++b) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i) w.runFrame(1.f / 60.f);
+        batches.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 200);
+    }
+    std::nth_element(batches.begin(), batches.begin() + 3, batches.end());
+    return measured[objects] = batches[3];
+}

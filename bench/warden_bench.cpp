@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +32,7 @@
 #include "platform/services/prefs.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/event_system.hpp"
+#include "reference_frame.hpp"
 
 using namespace ds;
 namespace fs = std::filesystem;
@@ -139,11 +142,76 @@ void BM_WardenFrame(benchmark::State& state) {
         state.SkipWithError("the scene has no level controller on GameManager");
         return;
     }
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) g.world->runFrame(kFrame);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                      double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["objects"] = double(g.world->objectCount());
+    state.counters["x_ref"] = us / referenceFrameMicros(g.world->objectCount());
     state.SetLabel("level " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_WardenFrame)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+// Median microseconds of one frame over a few batches.
+double frameMicros(World& w) {
+    std::vector<double> batches;
+    for (int b = 0; b < 7; ++b) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i) w.runFrame(kFrame);
+        batches.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 200);
+    }
+    std::nth_element(batches.begin(), batches.begin() + 3, batches.end());
+    return batches[3];
+}
+
+// The frame's cost follows what is active, not the size of the tree: level 3 in play with
+// Arg x the scene's own object count added again as inactive copies of its prefabs (cars, people,
+// trees, buildings, lamps...: behaviours, colliders, renderers and all). x_base is the frame over
+// the same game's frame before they were added, in the same run; flat means about 1 at every Arg.
+void BM_WardenFrameSpare(benchmark::State& state) {
+    Game g(3);
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    if (!g.intoPlay()) {
+        state.SkipWithError("the scene has no level controller on GameManager");
+        return;
+    }
+    const double base = frameMicros(*g.world);
+    const std::size_t sceneObjects = g.world->objectCount();
+    const std::size_t want = sceneObjects * static_cast<std::size_t>(state.range(0));
+    if (want > 0) {
+        Object& spare = g.world->createObject("Spare");
+        spare.setActive(false);
+        const char* prefabs[] = {"prefabs/traffic_car.json", "prefabs/person.json",      "prefabs/tree.json",
+                                 "prefabs/building.json",    "prefabs/street_lamp.json", "prefabs/house.json",
+                                 "prefabs/traffic_light.json", "prefabs/police_car.json", "prefabs/booth.json"};
+        std::vector<SceneError> errors;
+        for (std::size_t i = 0; g.world->objectCount() < sceneObjects + want; ++i) {
+            const std::size_t before = g.world->objectCount();
+            g.files->instantiate(*g.world, prefabs[i % std::size(prefabs)], &spare.transform(), errors);
+            if (!errors.empty()) {
+                state.SkipWithError(errors.front().text().c_str());
+                return;
+            }
+            if (g.world->objectCount() == before) {
+                state.SkipWithError("a prefab made no objects");
+                return;
+            }
+        }
+        for (int i = 0; i < 10; ++i) g.world->runFrame(kFrame);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) g.world->runFrame(kFrame);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                      double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["objects"] = double(g.world->objectCount());
+    state.counters["x_base"] = us / base;
+    state.counters["x_ref"] = us / referenceFrameMicros(sceneObjects);
+    state.SetLabel(std::to_string(state.range(0)) + "x inactive");
+}
+BENCHMARK(BM_WardenFrameSpare)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_WardenLoad(benchmark::State& state) {
     Data& d = data();

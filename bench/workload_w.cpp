@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "platform/core/instance.hpp"
@@ -53,7 +54,11 @@ public:
         if (t < 0) t += 120;
         const int minutes = static_cast<int>(t) / 60;
         const int seconds = static_cast<int>(std::round(std::fmod(t, 60.0)));
-        label->setText(fmt::format("{}:{}", minutes, seconds));
+        // Formatted into a buffer as game code writes a ticking counter: the label allocates only
+        // when the shown text changes.
+        char buf[24];
+        char* end = fmt::format_to(buf, FMT_COMPILE("{}:{}"), minutes, seconds);  // two ints fit
+        label->setTextFrom(std::string_view(buf, static_cast<std::size_t>(end - buf)));
     }
 };
 

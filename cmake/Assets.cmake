@@ -3,6 +3,7 @@
 # Everything built lands in ${CMAKE_BINARY_DIR}/assets (DS_BUILT_ASSET_DIR):
 #   locale/<code>.mo   assets/locale/<code>.po and assets/locale/*/<code>.po, joined, `msgfmt --check`
 #   audio/<name>.wav   synthesised by tools/make_sounds.sh with sox (silent clips when sox is missing)
+#   models/<name>.glb  the game's meshes, written by tools/modelgen from a fixed seed
 #   ads.json           the advert fill settings, copied from assets/ads.json
 # ds_platform depends on the target ds_assets, so building anything that links it builds the data
 # too, and the code finds the folder through a compile definition (platform/services/asset_paths.cpp).
@@ -60,6 +61,36 @@ add_custom_command(OUTPUT ${DS_CLIP_FILES}
   COMMENT "Making sound clips"
   VERBATIM)
 
+# --- models --------------------------------------------------------------------------------------
+# Made by our own generator; the seed fixes every random choice, so a build writes the same bytes.
+set(DS_MODEL_SEED 24 CACHE STRING "Seed of the model generator")
+set(DS_MODEL_NAMES people vehicles street trees)
+set(DS_MODEL_FILES)
+foreach(name IN LISTS DS_MODEL_NAMES)
+  list(APPEND DS_MODEL_FILES ${DS_BUILT_ASSET_DIR}/models/${name}.glb)
+endforeach()
+if(CMAKE_CROSSCOMPILING)
+  # The target's executables cannot run here: build the generator for this machine on the side.
+  include(ExternalProject)
+  ExternalProject_Add(ds_modelgen_host
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/modelgen
+    BINARY_DIR ${CMAKE_BINARY_DIR}/modelgen-host
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
+  set(DS_MODELGEN_COMMAND ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
+  set(DS_MODELGEN_DEPENDS ds_modelgen_host)
+else()
+  set(DS_MODELGEN_COMMAND ds_modelgen)
+  set(DS_MODELGEN_DEPENDS ds_modelgen)
+endif()
+add_custom_command(OUTPUT ${DS_MODEL_FILES}
+  COMMAND ${DS_MODELGEN_COMMAND} ${DS_BUILT_ASSET_DIR}/models --seed ${DS_MODEL_SEED}
+  DEPENDS ${DS_MODELGEN_DEPENDS}
+  COMMENT "Making models"
+  VERBATIM)
+
 # --- advert fill settings ------------------------------------------------------------------------
 add_custom_command(OUTPUT ${DS_BUILT_ASSET_DIR}/ads.json
   COMMAND ${CMAKE_COMMAND} -E copy ${DS_SOURCE_ASSET_DIR}/ads.json ${DS_BUILT_ASSET_DIR}/ads.json
@@ -78,7 +109,7 @@ add_custom_command(OUTPUT ${DS_BUILT_ASSET_DIR}/fonts/DejaVuSans.ttf
   DEPENDS ${DS_FONT_SOURCE}
   VERBATIM)
 
-add_custom_target(ds_assets ALL DEPENDS ${DS_MO_FILES} ${DS_CLIP_FILES} ${DS_BUILT_ASSET_DIR}/ads.json
+add_custom_target(ds_assets ALL DEPENDS ${DS_MO_FILES} ${DS_CLIP_FILES} ${DS_MODEL_FILES} ${DS_BUILT_ASSET_DIR}/ads.json
   ${DS_BUILT_ASSET_DIR}/fonts/DejaVuSans.ttf)
 add_dependencies(ds_platform ds_assets)
 # Source properties are seen only by targets of the folder that sets them: set them in ds_platform's.

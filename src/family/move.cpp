@@ -8,6 +8,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/services/nav_indicators.hpp"
 #include "platform/services/prefs.hpp"
 #include "state/keys.hpp"
 #include "state/outfit.hpp"
@@ -48,6 +49,8 @@ void Move::start() {
     instance_ = this;
     rb = object().getComponent<ds::Rigidbody>();
     anim = object().getComponent<ds::Animator>();
+    // The markers' distances count from the father, not from the camera behind him.
+    if (auto* nav = ds::NavIndicatorService::current()) nav->setOrigin(&object());
     dress();
 }
 

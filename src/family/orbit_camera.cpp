@@ -176,21 +176,36 @@ void OrbitCamera::keepCameraOutOfWalls() {
     ds::PhysicsWorld* pw = ds::PhysicsWorld::of(world());
     ds::Transform& pivot = m_Pivot->transform();
     ds::Transform& cam = m_Cam->transform();
-    const ds::Vec3 origin = pivot.position();
+    const ds::Vec3 head = pivot.position();
     const ds::Vec3 wanted = pivot.transformPoint(camRest_);
-    const ds::Vec3 d = wanted - origin;
-    const float len = glm::length(d);
-    float keep = 1;
-    if (pw && len > 1e-4f) {
-        const ds::Object* target = m_Target.get();
-        for (const ds::RaycastHit& h : pw->raycastAll(origin, d / len, len + clipMargin)) {
-            // The father's own body is never in the way.
-            if (target && h.collider->object().transform().isChildOf(target->transform())) continue;
-            keep = std::clamp((h.distance - clipMargin) / len, 0.05f, 1.f);
-            break;
+    const float len = glm::length(wanted - head);
+    if (!pw || len < 1e-4f) {
+        cam.setLocalPosition(camRest_);
+        return;
+    }
+    // From his head and his chest to the camera's place and to points around it the size of what
+    // the lens sees up close: a slab edge that hides his body though not his head, or one that
+    // passes just beside the camera (and would fill the screen), counts as well as a wall behind.
+    const ds::Vec3 up = pivot.up() * clipMargin, right = pivot.right() * clipMargin;
+    const ds::Vec3 chest = head - ds::Vec3(0, kChestBelowPivot, 0);
+    const ds::Object* target = m_Target.get();
+    float free = len;
+    for (const ds::Vec3& from : {head, chest}) {
+        for (const ds::Vec3& off : {ds::Vec3(0), up, -up, right, -right}) {
+            const ds::Vec3 to = wanted + off;
+            const ds::Vec3 d = to - from;
+            const float l = glm::length(d);
+            for (const ds::RaycastHit& h : pw->raycastAll(from, d / l, l + clipMargin)) {
+                // The father's own body is never in the way.
+                if (target && h.collider->object().transform().isChildOf(target->transform())) continue;
+                free = std::min(free, (h.distance - clipMargin) * len / l);
+                break;
+            }
         }
     }
-    cam.setLocalPosition(camRest_ * keep);
+    // Never into his head: at worst the camera waits inside the wall behind him, whose faces are
+    // not drawn from within.
+    cam.setLocalPosition(camRest_ * (std::clamp(free, kMinDistance, len) / len));
 }
 
 void OrbitCamera::describe(ds::ClassInfo<OrbitCamera>& c) {

@@ -36,6 +36,8 @@ class OrbitCamera : public PivotBasedRigCamera {
     ds::Quat PlayerOffset = ds::identityQuat();
     // Keeping the camera out of walls: the clearance kept in front of what it meets (metres).
     float clipMargin = 0.25f;
+    static constexpr float kMinDistance = 1.2f;      // metres from the pivot the camera keeps
+    static constexpr float kChestBelowPivot = 0.7f;  // his chest, under the pivot at his head
     // Turn input per second from the keys (A/D, Left/Right), in the same units as a drag.
     float keyTurnRate = 60;
 

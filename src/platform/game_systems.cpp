@@ -13,12 +13,15 @@
 
 namespace ds {
 
+std::filesystem::path navMeshBakeFolder(const std::filesystem::path& dataDir) { return dataDir / "cache" / "navmesh"; }
+
 GameSystems addGameSystems(World& world, SettingsStore& store, const std::filesystem::path& dataDir,
                            AudioSystem::Backend audio) {
     auto& input = world.addSystem(std::make_unique<Input>());
     world.addSystem(std::make_unique<EventSystem>(world));  // after Input: presses see this frame's events
     world.addSystem(std::make_unique<PhysicsWorld>());        // before scenes are built
-    world.addSystem(std::make_unique<NavMeshSystem>());       // after physics
+    auto& nav = world.addSystem(std::make_unique<NavMeshSystem>());  // after physics
+    nav.setBakeFolder(navMeshBakeFolder(dataDir));  // each scene's mesh is built once, then read
     world.addSystem(std::make_unique<StoreSystem>(store));
     world.addSystem(std::make_unique<AudioSystem>(AudioSystem::Options{audio, {}}));
     auto& loc = world.addSystem(std::make_unique<Localization>(Localization::Options{{}, &store}));

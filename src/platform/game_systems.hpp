@@ -22,7 +22,11 @@ struct GameSystems {
     AdServices& ads;
 };
 
-// dataDir holds the analytics queue; the store is the world's saved settings.
+// dataDir holds the analytics queue and the baked navigation meshes (cache/navmesh); the store is
+// the world's saved settings.
+// Where the game keeps each scene's navigation mesh between starts: the data folder's cache/navmesh.
+std::filesystem::path navMeshBakeFolder(const std::filesystem::path& dataDir);
+
 GameSystems addGameSystems(World& world, SettingsStore& store, const std::filesystem::path& dataDir,
                            AudioSystem::Backend audio = AudioSystem::Backend::Silent);
 

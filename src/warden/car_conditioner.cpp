@@ -165,6 +165,11 @@ void CarConditioner::reachStop(ds::Object& stop) {
     applyStopRows(kCarStops, level, gm, task1);
 }
 
+void CarConditioner::OffenderDrivesOn() {
+    if (ds::AIDriver* ai = offender_.get()) ai->speed = offenderSpeed_;
+    offender_.reset();
+}
+
 void CarConditioner::colobj_False() {
     if (colObj) colObj->setActive(false);
 }
@@ -174,7 +179,18 @@ void CarConditioner::onCollisionEnter(const ds::Collision& collision) {
     if (!who || who->name() != "CarAI") return;
     ++CountHits;
     hitsText->setText(std::to_string(CountHits));
+    // Rammed, the offender stands a moment: time to back off and ram him again, as a player can.
+    if (CountHits < 3 && collision.rigidbody) {
+        if (auto* ai = collision.rigidbody->object().getComponent<ds::AIDriver>()) {
+            if (!offender_) offenderSpeed_ = ai->speed;
+            offender_ = ai;
+            ai->speed = 0;
+            cancelInvoke(&CarConditioner::OffenderDrivesOn);
+            invoke(&CarConditioner::OffenderDrivesOn, hitStall);
+        }
+    }
     if (CountHits == 3) {
+        cancelInvoke(&CarConditioner::OffenderDrivesOn);
         controller().TaskCompeletPanel->setActive(true);
         if (collision.rigidbody) collision.rigidbody->setIsKinematic(true);
         ds::log::info("Level compelete");
@@ -186,11 +202,13 @@ void CarConditioner::describe(ds::ClassInfo<CarConditioner>& c) {
         .field("playerPos", &CarConditioner::playerPos)
         .field("Lights", &CarConditioner::Lights)
         .field("CountHits", &CarConditioner::CountHits)
+        .field("hitStall", &CarConditioner::hitStall)
         .field("hitsText", &CarConditioner::hitsText)
         .field("colObj", &CarConditioner::colObj)
         .field("task1", &CarConditioner::task1)
         .method("AddCash", &CarConditioner::AddCash)
-        .method("colobj_False", &CarConditioner::colobj_False);
+        .method("colobj_False", &CarConditioner::colobj_False)
+        .method("OffenderDrivesOn", &CarConditioner::OffenderDrivesOn);
 }
 DS_REGISTER(CarConditioner)
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/world.hpp"
+#include "platform/vehicle/ai_driver.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/ui/text.hpp"
 
@@ -21,6 +22,7 @@ class CarConditioner : public ds::Behaviour {
     ds::Handle<ds::Object> playerPos;  // where the warden stands after getting out
     ds::Handle<ds::Object> Lights;     // switched by the horn button
     int CountHits = 0;                 // hits on the offender's car
+    float hitStall = 2.5f;             // seconds the offender's car stands after a hit
     ds::Handle<ds::Text> hitsText;
     ds::Handle<ds::Object> colObj;  // the stop point reached last
     std::string task1;
@@ -34,6 +36,7 @@ class CarConditioner : public ds::Behaviour {
     void AddCash(int reward);
     void CoinAni();
     void colobj_False();
+    void OffenderDrivesOn();
 
     // Cash added without wrapping: a full purse stays at the largest amount.
     static int cashPlus(int cash, int amount) {
@@ -55,6 +58,8 @@ private:
     void showCash();
     void reachStop(ds::Object& stop);
     int owed_ = 0;  // what the running count-ups have still to show (it is in the store already)
+    ds::Handle<ds::AIDriver> offender_;  // stalled by the last hit
+    float offenderSpeed_ = 0;
     static ds::Handle<CarConditioner> instance_;
 };
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "family/game_manager.hpp"
+#include "family/move.hpp"
 #include "platform/anim/cutscene.hpp"
 #include "platform/game_systems.hpp"
 #include "platform/input/input.hpp"
@@ -13,11 +15,14 @@
 #include "platform/scene/scene_files.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/localized_text.hpp"
+#include "platform/services/nav_indicators.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/modal_panel.hpp"
+#include "platform/ui/text.hpp"
 
 using namespace ds;
 namespace fs = std::filesystem;
@@ -166,6 +171,63 @@ TEST(ScreenModals, AModalsControlsAreOnScreenAndOnTopAtSixShapes) {
                 }
             }
             s.world->system<Input>()->setScreenSize({1280, 720});
+        }
+    }
+}
+
+// The Family markers count metres from the father, not from the camera behind him; the objective
+// folded away takes its text with it; the hint bubble waiting for its words is not drawn.
+TEST(ScreenMarkers, TheFamilyMeasuresFromTheFatherAndFoldsItsTextAway) {
+    Screen s("Game Play");
+    s.frames(2);
+    Move* father = Move::instance();
+    ASSERT_NE(father, nullptr);
+    EXPECT_EQ(s.world->system<NavIndicatorService>()->origin(), &father->object());
+
+    auto* objective = s.world->find("Objective");
+    ASSERT_NE(objective, nullptr);
+    auto* rt = objective->getComponent<RectTransform>();
+    EXPECT_FLOAT_EQ(rt->drawScale(), 1.f);
+    objective->transform().parent()->setLocalScale(Vec3(0, 0, 1));  // the fold's end
+    EXPECT_FLOAT_EQ(rt->drawScale(), 0.f);
+
+    ds::Object* bubble = s.world->find("GameManager")->getComponent<GameManager>()->Baloon2.get();
+    ASSERT_NE(bubble, nullptr);
+    auto* image = bubble->getComponent<Image>();
+    EXPECT_TRUE(image->onlyWithText);
+    EXPECT_FALSE(image->hasShownText());
+    GameManager::writeBubble(*bubble, "Press Button to pick");
+    EXPECT_TRUE(image->hasShownText());
+}
+
+// The top banner's strip is kept clear on the front end, as a real banner's safe area: no shown
+// control and no text of any screen lies under a top banner, at six window shapes.
+TEST(ScreenLayers, NoControlOrTitleOfTheFrontEndUnderTheTopBanner) {
+    const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {800, 600}, {2520, 1080}, {720, 1280}, {1080, 1920}};
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+    };
+    for (const char* scene : {"Main Menu", "TrafficMainMenu", "ModeSelection", "TrafficLevelSelection", "Customization",
+                              "LevelSelection"}) {
+        Screen s(scene);
+        for (ModalPanel* m : s.modals()) m->object().setActive(false);
+        s.frames(1);
+        for (Vec2 shape : shapes) {
+            s.world->system<Input>()->setScreenSize(shape);
+            const float k = shape.y / 720.f;  // banners grow with the screen's height
+            const Vec2 size = glm::min(Vec2(320, kBannerStripHeight) * k, shape);
+            const Rect banner{{(shape.x - size.x) / 2, 0}, size};
+            for (Object* o : s.all()) {
+                if (!o->activeInScene()) continue;
+                const bool shown = o->getComponent<Control>() || (o->getComponent<Text>() && !o->getComponent<Text>()->text().empty());
+                auto* rt = o->getComponent<RectTransform>();
+                if (!shown || !rt) continue;
+                auto r = rt->screenRect();
+                if (r && r->size.x > 0 && r->size.y > 0) {
+                    EXPECT_FALSE(overlap(*r, banner)) << scene << ": " << o->path() << " under the top banner at "
+                                                      << shape.x << "x" << shape.y;
+                }
+            }
         }
     }
 }

@@ -29,6 +29,36 @@ tap() { xdotool key "$1"; sleep "${2:-0.6}"; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.6}"; }
 press() { xdotool mousemove --sync "$1" "$2" mousedown 1; sleep "$3"; xdotool mouseup 1; }
 
+# Plays the keys of a keyboard-only automation script as real key events, with its waits as real
+# time: its key, wait and frames lines; everything else (its checks, its set-up) is left out.
+# A button tapped while nothing moves him gets a moment more, as a player's eye gives it: a real
+# window under load draws fewer frames than the script's 60 a second, and the next button may
+# not be on screen yet.
+keys_of() {
+    local verb a b held=0
+    while read -r verb a b _; do
+        case "$verb" in
+            key)
+                local moving=false
+                case "$a" in W|A|S|D|Up|Down|Left|Right|LeftShift) moving=true ;; esac
+                case "$a" in
+                    LeftShift) a=Shift_L ;; Space) a=space ;; Return|Escape|Left|Right|Up|Down|Tab) ;;
+                    Pad*) echo "keys_of: $1 uses the pad ($a)" >&2; return 1 ;;
+                    *) a=$(printf '%s' "$a" | tr 'A-Z' 'a-z') ;;
+                esac
+                if [ "$b" = down ]; then
+                    xdotool keydown "$a"
+                    $moving && held=$((held + 1))
+                else
+                    xdotool keyup "$a"
+                    if $moving; then held=$((held - 1)); elif [ "$held" -le 0 ]; then sleep "${BUTTON_PAUSE:-0.4}"; fi
+                fi ;;
+            wait) sleep "$a" ;;
+            frames) sleep "$(awk -v n="$a" 'BEGIN { printf "%.3f", n / 60 }')" ;;
+        esac
+    done < "$1"
+}
+
 play() {
     rm -rf "$work/data"
     if [ -n "${LEVEL_KEYS:-}" ]; then
@@ -45,6 +75,10 @@ play() {
     sleep 0.5
     xdotool mousemove --sync 640 300  # the keyboard follows the pointer where no window manager runs
     moves
+    # What the player saw at the end (tools/realinput keeps it beside the output).
+    if [ -n "${REALINPUT_SHOTS:-}" ] && command -v import > /dev/null; then
+        import -window root "$REALINPUT_SHOTS/$(basename "$0" .sh)-end.png" 2> /dev/null
+    fi
     kill -TERM "$pid"; wait "$pid"; pid=
     # The game's own store reader says whether the next level opened.
     printf 'expect store %s %s\n' "$UNLOCK_KEY" "${UNLOCK_VALUE:-1}" > "$work/check.play"

@@ -34,7 +34,7 @@ void Behaviour::invoke(std::string_view method, float delay, Value arg) {
 
 void Behaviour::invokeMethod(const MethodInfo& m, float delay, Value arg) {
     World& w = world();
-    w.calls_.push_back({Handle<Behaviour>(this), &m, std::move(arg), w.time_.time + static_cast<double>(delay), w.callSeq_++});
+    w.addCall({Handle<Behaviour>(this), &m, std::move(arg), w.time_.time + static_cast<double>(delay), w.callSeq_++});
 }
 
 void Behaviour::cancelInvokeMethod(const MethodInfo* m) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/core/log.hpp"
@@ -155,6 +157,7 @@ void World::registerComponent(Component& c) {
     if (auto b = dynamic_cast<Behaviour*>(&c)) {
         b->slot_ = behaviours_.size();
         behaviours_.push_back(b);
+        if (live_.size() * 64 < behaviours_.size()) live_.push_back(0);
     }
 }
 
@@ -225,12 +228,14 @@ void World::runEnableHooks(Object& o, bool nowActive) {
 void World::enableBehaviour(Behaviour& b) {
     if (b.enableHookOn_) return;
     b.enableHookOn_ = true;
+    markLive(b, true);
     guarded(b, "onEnable", [&] { b.onEnable(); });
 }
 
 void World::disableBehaviour(Behaviour& b) {
     if (!b.enableHookOn_) return;
     b.enableHookOn_ = false;
+    markLive(b, false);
     guarded(b, "onDisable", [&] { b.onDisable(); });
 }
 
@@ -294,7 +299,7 @@ void World::flushDestroys() {
                 disableBehaviour(*b);
                 stopRoutinesOf(*b);
                 if (b->awoken_) guarded(*b, "onDestroy", [&] { b->onDestroy(); });
-                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) markLive(*b, false), behaviours_[b->slot_] = nullptr;
                 behavioursDirty_ = true;
             }
             c->leaving_ = true;
@@ -328,7 +333,7 @@ void World::destroyNow(Object& o) {
             if (!b) continue;
             stopRoutinesOf(*b);
             if (b->awoken_) guarded(*b, "onDestroy", [&] { b->onDestroy(); });
-            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) markLive(*b, false), behaviours_[b->slot_] = nullptr;
         }
     }
     behavioursDirty_ = true;
@@ -405,29 +410,59 @@ std::vector<Object*> World::roots() const {
     return out;
 }
 
+void World::markLive(const Behaviour& b, bool on) {
+    const std::size_t i = b.slot_;
+    if (i >= behaviours_.size() || behaviours_[i] != &b) return;
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (on) live_[i / 64] |= bit;
+    else live_[i / 64] &= ~bit;
+}
+
+std::size_t World::nextLive(std::size_t i, std::size_t n) const {
+    // Read afresh at each step: a hook may enable or disable behaviours further on.
+    while (i < n) {
+        const std::uint64_t word = live_[i / 64] >> (i % 64);
+        if (word) return i + static_cast<std::size_t>(std::countr_zero(word));
+        i = (i / 64 + 1) * 64;
+    }
+    return n;
+}
+
 void World::compactBehaviours() {
     if (!behavioursDirty_) return;
     std::erase(behaviours_, nullptr);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    live_.assign((behaviours_.size() + 63) / 64, 0);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        behaviours_[i]->slot_ = i;
+        if (behaviours_[i]->enableHookOn_) live_[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
     behavioursDirty_ = false;
 }
 
 // --- delayed calls -------------------------------------------------------------------------------
 
+void World::addCall(DelayedCall c) {
+    // Kept in the order they fall due (ties in the order made): the due ones are always in front.
+    // A new call's sequence number is the highest yet, so it goes last among equal times.
+    if (std::isnan(c.due)) c.due = std::numeric_limits<double>::infinity();  // never due, as before
+    if (calls_.empty() || c.due >= calls_.back().due) {
+        calls_.push_back(std::move(c));
+        return;
+    }
+    auto at = std::upper_bound(calls_.begin(), calls_.end(), c.due, [](double due, const DelayedCall& x) { return due < x.due; });
+    calls_.insert(at, std::move(c));
+}
+
 void World::runDelayedCalls() {
-    if (calls_.empty()) return;
     // Only calls that existed when this pass began: a handler that schedules itself with no
     // delay runs next frame, not in an endless loop now.
-    const std::uint64_t limit = callSeq_;
     const double now = time_.time + kTimeEpsilon;
-    auto due = [&](const DelayedCall& c) { return c.due <= now && c.seq < limit; };
-    if (std::none_of(calls_.begin(), calls_.end(), due)) return;
+    if (calls_.empty() || calls_.front().due > now) return;
     std::vector<DelayedCall> ready;
-    auto split = std::stable_partition(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return !due(c); });
-    ready.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
-    calls_.erase(split, calls_.end());
-    std::sort(ready.begin(), ready.end(),
-              [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    while (!calls_.empty() && calls_.front().due <= now) {
+        ready.push_back(std::move(calls_.front()));
+        calls_.pop_front();
+    }
     for (auto& c : ready) {
         Behaviour* b = c.target.get();
         if (!b || b->object().destroying()) continue;
@@ -635,7 +670,7 @@ void World::fixedSteps() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += step;
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             ensureStarted(*b);
@@ -676,7 +711,7 @@ void World::runFrame(float unscaledDt) {
     // 3. frame step
     {
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             ensureStarted(*b);
@@ -699,7 +734,7 @@ void World::runFrame(float unscaledDt) {
     // 5. late frame step
     {
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             guarded(*b, "lateUpdate", [&] { b->lateUpdate(); });

@@ -15,6 +15,7 @@
 //   7. Every system's endOfFrame() (drawing, the settings store's flush).
 // Objects asked to be destroyed go after each of steps 2 to 5 (and inside 6).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -305,6 +306,9 @@ private:
     void detachFromParentOrScene(Object& o);
     void attachToScene(Object& o, Scene& s, std::optional<std::size_t> at = {});
     void compactBehaviours();
+    void markLive(const Behaviour& b, bool on);
+    std::size_t nextLive(std::size_t i, std::size_t n) const;  // the first live slot at i or after, else n
+    void addCall(DelayedCall c);
     void runDelayedCalls();
     void runRoutines();
     void resumeRoutine(std::size_t slot);
@@ -319,11 +323,14 @@ private:
     double accumulator_ = 0;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted between frames
+    // One bit per slot of behaviours_: set while its onEnable has run and its onDisable not, so
+    // the frame's passes step over inactive behaviours a word at a time.
+    std::vector<std::uint64_t> live_;
     bool behavioursDirty_ = false;
     std::vector<Handle<Object>> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
     std::vector<TimedDestroy> timedDestroys_;
-    std::vector<DelayedCall> calls_;
+    std::deque<DelayedCall> calls_;  // by due time, then by sequence (addCall)
     std::uint64_t callSeq_ = 0;
     std::vector<RoutineSlot> routines_;
     std::uint64_t routineSeq_ = 0;

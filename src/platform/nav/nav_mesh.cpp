@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/nav/detail/detour_world.hpp"
+#include "platform/nav/detail/nav_bake.hpp"
 #include "platform/nav/nav_static.hpp"
 #include "platform/physics/collider.hpp"
 
@@ -244,6 +246,7 @@ void NavMeshSystem::Impl::destroyMesh() {
 bool NavMeshSystem::Impl::buildTiles(const NavGeometry& g) {
     const auto t0 = std::chrono::steady_clock::now();
     destroyMesh();
+    built = {};
     stats = {};
     stats.inputTriangles = g.triangleCount();
     if (g.triangleCount() == 0 || g.triangles.size() != g.triangleCount() * 3) {
@@ -287,18 +290,12 @@ bool NavMeshSystem::Impl::buildTiles(const NavGeometry& g) {
     }
     const unsigned polyBits = 22 - tileBits;
 
-    mesh = dtAllocNavMesh();
     dtNavMeshParams mp{};
     std::memcpy(mp.orig, bmin, sizeof(mp.orig));
     mp.tileWidth = tileWorld;
     mp.tileHeight = tileWorld;
     mp.maxTiles = 1 << tileBits;
     mp.maxPolys = 1 << polyBits;
-    if (!mesh || dtStatusFailed(mesh->init(&mp))) {
-        log::error("navigation: the navigation mesh could not be set up");
-        destroyMesh();
-        return false;
-    }
 
     // Tiles are independent: build them side by side, then add them in a fixed order.
     const int count = gw * gh;
@@ -320,33 +317,63 @@ bool NavMeshSystem::Impl::buildTiles(const NavGeometry& g) {
     for (unsigned i = 1; i < threads; ++i) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
+    if (!firstError.empty()) log::error("navigation: {}", firstError);
 
+    built.params = mp;
+    built.tiles.clear();
     for (auto& t : tiles) {
         if (!t.data) continue;
-        if (dtStatusFailed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(t.data);
-            continue;
+        built.tiles.push_back({std::vector<unsigned char>(t.data, t.data + t.size), t.polys});
+        dtFree(t.data);
+    }
+    int polygons = 0;
+    for (const auto& t : built.tiles) polygons += t.polys;
+    if (polygons == 0) {
+        log::error("navigation: nothing in the {} NavStatic triangles is walkable for the agent; there is no navigation mesh",
+                   g.triangleCount());
+        built = {};
+        return false;
+    }
+    if (!useTiles(built)) return false;
+    stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return true;
+}
+
+bool NavMeshSystem::Impl::useTiles(const NavTiles& tiles, bool report) {
+    const NavMeshSettings& s = settings;
+    destroyMesh();
+    const std::size_t triangles = stats.inputTriangles;
+    stats = {};
+    stats.inputTriangles = triangles;
+    mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(&tiles.params))) {
+        if (report) log::error("navigation: the navigation mesh could not be set up");
+        destroyMesh();
+        return false;
+    }
+    for (const auto& t : tiles.tiles) {
+        // Detour keeps (and frees) its own copy of each tile's data.
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+        if (!data) continue;
+        std::memcpy(data, t.data.data(), t.data.size());
+        if (dtStatusFailed(mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            if (report) continue;  // a fresh build goes on without the odd tile Detour refuses
+            destroyMesh();         // a read one is not to be trusted at all
+            return false;
         }
         ++stats.tiles;
         stats.polygons += t.polys;
-    }
-    if (!firstError.empty()) log::error("navigation: {}", firstError);
-    if (stats.polygons == 0) {
-        log::error("navigation: nothing in the {} NavStatic triangles is walkable for the agent; there is no navigation mesh",
-                   g.triangleCount());
-        destroyMesh();
-        return false;
     }
     query = dtAllocNavMeshQuery();
     crowd = dtAllocCrowd();
     if (!query || dtStatusFailed(query->init(mesh, 4096)) || !crowd ||
         !crowd->init(std::max(1, s.maxAgents), std::max(s.agentRadius, 2.f), mesh)) {
-        log::error("navigation: the path queries could not be set up");
+        if (report) log::error("navigation: the path queries could not be set up");
         destroyMesh();
         return false;
     }
     crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
-    stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     for (auto& p : agents) {
         p->appliedSpeed = -1;
         place(*p, p->agent->transform().position());
@@ -610,7 +637,9 @@ void NavMeshSystem::clear() { impl_->destroyMesh(); }
 
 bool NavMeshSystem::build(const NavGeometry& geometry) { return impl_->buildTiles(geometry); }
 
-bool NavMeshSystem::build(World& w) {
+bool NavMeshSystem::build(World& w) { return impl_->buildTiles(gather(w)); }
+
+NavGeometry NavMeshSystem::gather(World& w) const {
     NavGeometry g;
     const bool all = impl_->settings.includeInactive;
     auto gather = [&](auto&& self, Object& o, const NavStatic* mark) -> void {
@@ -645,7 +674,62 @@ bool NavMeshSystem::build(World& w) {
         for (Transform* c : o.transform().children()) self(self, c->object(), mark);
     };
     for (Object* r : w.roots()) gather(gather, *r, nullptr);
-    return impl_->buildTiles(g);
+    return g;
+}
+
+void NavMeshSystem::setBakeFolder(std::filesystem::path folder) { impl_->bakeFolder = std::move(folder); }
+const std::filesystem::path& NavMeshSystem::bakeFolder() const { return impl_->bakeFolder; }
+
+std::filesystem::path NavMeshSystem::bakeFile(std::string_view sceneName) const {
+    if (impl_->bakeFolder.empty()) return {};
+    // Scene names are the game's own, but keep the file name to plain characters all the same.
+    std::string name = sceneName.empty() ? std::string("_") : std::string(sceneName);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    return impl_->bakeFolder / (name + ".navmesh");
+}
+
+std::string NavMeshSystem::checkBake(const std::filesystem::path& file, const NavGeometry& geometry) const {
+    NavTiles tiles;
+    std::string why;
+    switch (navbake::load(file, navbake::geometryHash(geometry, impl_->settings), tiles, why)) {
+        case navbake::Read::Ok: return "";
+        case navbake::Read::Missing: return "missing";
+        case navbake::Read::Stale: return "stale (" + why + ")";
+        case navbake::Read::Damaged: break;
+    }
+    return "damaged (" + why + ")";
+}
+
+bool NavMeshSystem::buildOrReuse(const NavGeometry& g, std::string_view sceneName) {
+    Impl& im = *impl_;
+    const std::filesystem::path file = bakeFile(sceneName);
+    if (file.empty()) return im.buildTiles(g);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::uint64_t hash = navbake::geometryHash(g, im.settings);
+    NavTiles tiles;
+    std::string why;
+    navbake::Read read = navbake::load(file, hash, tiles, why);
+    if (read == navbake::Read::Ok) {
+        im.stats.inputTriangles = g.triangleCount();
+        if (im.useTiles(tiles, false)) {
+            im.stats.bake = NavBake::Reused;
+            im.stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            return true;
+        }
+        read = navbake::Read::Damaged;
+        why = "Detour refused its tiles";
+    }
+    if (read == navbake::Read::Stale) log::info("navigation: {} is {}; building it again", file.string(), why);
+    if (read == navbake::Read::Damaged) log::warn("navigation: {} is damaged ({}); building it again", file.string(), why);
+    if (!im.buildTiles(g)) return false;
+    im.stats.bake = read == navbake::Read::Stale     ? NavBake::RemadeStale
+                    : read == navbake::Read::Damaged ? NavBake::RemadeDamaged
+                                                     : NavBake::Made;
+    if (std::string err = navbake::save(file, navbake::encode(im.built, hash)); !err.empty())
+        log::warn("navigation: cannot keep the mesh in {}: {}", file.string(), err);
+    im.built = {};
+    return true;
 }
 
 std::optional<Vec3> NavMeshSystem::samplePosition(Vec3 p, float maxDistance) const {
@@ -687,7 +771,7 @@ std::vector<Vec3> NavMeshSystem::findPath(Vec3 from, Vec3 to, bool* complete) co
 
 void NavMeshSystem::fixedStep(World&, float dt) { impl_->step(dt); }
 
-void NavMeshSystem::sceneStarted(World& w, Scene&) {
+void NavMeshSystem::sceneStarted(World& w, Scene& s) {
     // Menus and other flat screens mark nothing walkable: they simply have no navigation mesh.
     bool marked = false;
     for (Object* r : w.roots()) marked = marked || r->getComponentInChildren<NavStatic>(true) != nullptr;
@@ -695,7 +779,7 @@ void NavMeshSystem::sceneStarted(World& w, Scene&) {
         impl_->destroyMesh();
         return;
     }
-    build(w);
+    buildOrReuse(gather(w), s.name());
 }
 
 void NavMeshSystem::sceneEnding(World&, Scene&) { impl_->destroyMesh(); }

@@ -6,10 +6,18 @@
 //
 // When a scene starts, the mesh is built from the static geometry marked with NavStatic (in tiles,
 // on several threads), inactive objects included: a scene that holds all its levels and switches
-// one on at its first frame gets the ground of every level. build() makes it again on demand. Agents (NavAgent) move in the fixed steps, after the physics, along Detour
+// one on at its first frame gets the ground of every level. build() makes it again on demand.
+//
+// With a bake folder set (the app sets its data folder's cache/navmesh), a scene start keeps the
+// mesh it made in a file per scene (Detour's tile data), and the next start of that scene reads
+// it instead of building, as long as it was made from the same geometry and settings. A file made
+// from other geometry or damaged is built again and rewritten, with one log line; never used. Agents (NavAgent) move in the fixed steps, after the physics, along Detour
 // paths around the obstacles, keeping out of each other's way.
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/world.hpp"
@@ -45,7 +53,11 @@ struct NavGeometry {
     std::size_t triangleCount() const { return walkable.size(); }
 };
 
+// What a scene start did about the baked file.
+enum class NavBake { NotUsed, Reused, Made, RemadeStale, RemadeDamaged };
+
 struct NavBuildStats {
+    NavBake bake = NavBake::NotUsed;
     double milliseconds = 0;
     int tiles = 0;
     int polygons = 0;
@@ -69,6 +81,20 @@ public:
     // False, with a log line, when there is nothing to walk on.
     bool build(World& w);
     bool build(const NavGeometry& geometry);
+    // The NavStatic geometry of the world, as build(World&) takes it.
+    NavGeometry gather(World& w) const;
+
+    // Where scene starts keep their meshes; empty (the default): nowhere, each start builds.
+    void setBakeFolder(std::filesystem::path folder);
+    const std::filesystem::path& bakeFolder() const;
+    // The file a scene's mesh is kept in (empty without a bake folder).
+    std::filesystem::path bakeFile(std::string_view sceneName) const;
+    // Reads the scene's baked mesh if it was made from this geometry, else builds it and writes
+    // the file. What happened is in stats().bake.
+    bool buildOrReuse(const NavGeometry& geometry, std::string_view sceneName);
+    // Whether a baked file would be used for this geometry: empty when it would, else why not
+    // ("missing", "stale (made from other geometry)", "damaged (its checksum does not match)").
+    std::string checkBake(const std::filesystem::path& file, const NavGeometry& geometry) const;
     void clear();
     bool ready() const;
     const NavBuildStats& stats() const;

@@ -175,7 +175,13 @@ MeshMaterial readMaterial(const tg::Material& src) {
     out.unlit = src.extensions.count("KHR_materials_unlit") > 0 || glm::length(emissive) > 0;
     if (out.unlit && glm::length(Vec3(out.color)) < 1e-4f) out.color = Vec4(emissive, out.color.w);
     if (src.extras.IsObject()) {
-        if (src.extras.Has("surface") && src.extras.Get("surface").IsString()) out.surface = src.extras.Get("surface").Get<std::string>();
+        if (src.extras.Has("surface")) {
+            const tg::Value& v = src.extras.Get("surface");
+            const std::string name = v.IsString() ? v.Get<std::string>() : "";
+            auto k = surfaceByName(name);
+            if (!k && name != "none") refuse(fmt::format("material \"{}\": unknown surface \"{}\" ({})", src.name, name, surfaceNames()));
+            out.surface = k ? *k : Surface::None;
+        }
         if (src.extras.Has("specular")) out.specular = std::clamp(number(src.extras.Get("specular"), 0), 0.f, 1.f);
         if (!std::isfinite(out.specular)) out.specular = 0;
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/render/surfaces.hpp"
 
 namespace ds {
 
@@ -51,7 +52,7 @@ struct MeshMaterial {
     bool unlit = false;
     bool blend = false;
     bool doubleSided = false;
-    std::string surface;   // a texture array layer's name, empty for none
+    Surface surface = Surface::None;
     float specular = 0;    // 0..1
 };
 

@@ -33,9 +33,12 @@ void MeshRenderer::describe(ClassInfo<MeshRenderer>& c) {
         .field("unlit", &MeshRenderer::unlit)
         .field("visible", &MeshRenderer::visible)
         .field("material", &MeshRenderer::material)
+        .field("surface", &MeshRenderer::surface)
+        .field("specular", &MeshRenderer::specular)
         .field("mesh", &MeshRenderer::mesh)
         .field("node", &MeshRenderer::node)
         .check([](const MeshRenderer& mr, std::vector<FieldFault>& faults) {
+            if (!(mr.specular >= 0 && mr.specular <= 1)) faults.push_back({"specular", "must be between 0 and 1"});
             if (mr.mesh.empty()) {
                 if (!mr.node.empty()) faults.push_back({"node", "names a node but the renderer has no mesh"});
                 return;
@@ -56,6 +59,16 @@ void MeshRenderer::describe(ClassInfo<MeshRenderer>& c) {
 Color MeshRenderer::drawColor() const {
     if (const Material* m = material.get()) return m->color;
     return color;
+}
+
+Surface MeshRenderer::drawSurface() const {
+    if (const Material* m = material.get()) return m->surface;
+    return surface;
+}
+
+float MeshRenderer::drawSpecular() const {
+    if (const Material* m = material.get()) return m->specular;
+    return specular;
 }
 
 bool MeshRenderer::drawUnlit() const {

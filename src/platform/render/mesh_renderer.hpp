@@ -41,12 +41,17 @@ class MeshRenderer : public Component {
     bool castShadows = true;
     bool receiveShadows = true;
     bool unlit = false;  // shows its colour as is: lamps, signal lights, screens
+    Surface surface = Surface::None;  // a texture over the colour, projected from the object's box
+    float specular = 0;               // 0..1, the sun's highlight
     bool visible = true;
-    // When set, the material's colour and unlit flag are drawn instead of the renderer's own.
+    // When set, the material's colour, unlit flag, surface and specular are drawn instead of the
+    // renderer's own.
     Handle<Material> material;
 
     Color drawColor() const;
     bool drawUnlit() const;
+    Surface drawSurface() const;
+    float drawSpecular() const;
     // Swaps the material (null goes back to the renderer's own colour).
     void setMaterial(Material* m) { material = m; }
 };

@@ -7,6 +7,23 @@
 
 namespace ds {
 
+namespace {
+constexpr const char* kSprites[kParticleSpriteCount] = {"soft", "smoke", "flame", "bubble", "confetti", "spark"};
+}
+
+const char* particleSpriteName(ParticleSprite s) {
+    const auto i = static_cast<int>(s);
+    return i >= 0 && i < kParticleSpriteCount ? kSprites[i] : "?";
+}
+
+std::string ValueTraits<ParticleSprite>::from(const Value& v, ParticleSprite& out) {
+    auto s = v.as<std::string>();
+    if (!s) return "expected a sprite name: soft, smoke, flame, bubble, confetti or spark";
+    for (int i = 0; i < kParticleSpriteCount; ++i)
+        if (*s == kSprites[i]) return out = static_cast<ParticleSprite>(i), "";
+    return "unknown sprite \"" + *s + "\" (soft, smoke, flame, bubble, confetti or spark)";
+}
+
 void ParticleEmitter::describe(ClassInfo<ParticleEmitter>& c) {
     using P = ParticleEmitter;
     c.field("burst", &P::burst)
@@ -17,9 +34,10 @@ void ParticleEmitter::describe(ClassInfo<ParticleEmitter>& c) {
         .field("spread", &P::spread)
         .field("gravity", &P::gravity)
         .field("size", &P::size)
+        .field("endSize", &P::endSize)
         .field("startColor", &P::startColor)
         .field("endColor", &P::endColor)
-        .field("primitive", &P::primitive)
+        .field("sprite", &P::sprite)
         .field("playOnEnable", &P::playOnEnable)
         .field("maxParticles", &P::maxParticles)
         .field("seed", &P::seed)
@@ -43,6 +61,7 @@ void ParticleEmitter::Play() {
     playing_ = true;
     playedFor_ = 0;
     owed_ = 0;
+    emitted_ = 0;
     emit(std::max(0, burst));
 }
 
@@ -74,6 +93,7 @@ void ParticleEmitter::emit(int n) {
         p.position = origin;
         p.velocity = dir * (speed * (0.6f + 0.4f * random01()));
         p.life = std::max(0.05f, lifetime * (0.75f + 0.25f * random01()));
+        p.id = emitted_++;
         particles_.push_back(p);
     }
 }
@@ -109,7 +129,8 @@ Color ParticleEmitter::colorOf(const Particle& p) const {
 
 float ParticleEmitter::sizeOf(const Particle& p) const {
     const float s = std::clamp(p.age / p.life, 0.f, 1.f);
-    return size * (1.f - 0.5f * s);
+    const float end = std::isfinite(endSize) ? std::max(endSize, 0.f) : 0.5f;
+    return size * (1.f + (end - 1.f) * s);
 }
 
 }  // namespace ds

@@ -1,19 +1,33 @@
 #pragma once
-// A small particle emitter: bursts and streams of coloured bits (a celebration, a spray). Each
-// particle leaves the emitter's position along its forward axis (+Z) inside a cone of `spread`
-// degrees, falls by `gravity`, shrinks and fades from startColor to endColor over its life. The
-// bits are simulated in scaled game time whether or not anything draws them, from a seed of their
-// own, so a headless run is repeatable; the window's renderer draws each as an unlit primitive.
+// A small particle emitter: bursts and streams of coloured bits (a celebration, a spray, smoke,
+// flames). Each particle leaves the emitter's position along its forward axis (+Z) inside a cone
+// of `spread` degrees, falls by `gravity` (rises when negative), grows or shrinks to `endSize`
+// times its size and fades from startColor to endColor over its life. The bits are simulated in
+// scaled game time whether or not anything draws them, from a seed of their own, so a headless
+// run is repeatable; the window's renderer draws each as a soft sprite facing the camera, of the
+// emitter's `sprite` shape (flames and sparks glow: they add their light to what is behind).
 //
 //   { "class": "ParticleEmitter", "burst": 60, "rate": 0, "lifetime": 1.5, "speed": 4,
-//     "spread": 50, "gravity": 6, "size": 0.12, "startColor": "#ffd54f", "endColor": "#e91e6300" }
+//     "spread": 50, "gravity": 6, "size": 0.12, "startColor": "#ffd54f", "endColor": "#e91e6300",
+//     "sprite": "confetti" }
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/behaviour.hpp"
-#include "platform/render/mesh_renderer.hpp"
+#include "platform/core/object.hpp"
 
 namespace ds {
+
+enum class ParticleSprite { Soft, Smoke, Flame, Bubble, Confetti, Spark };
+inline constexpr int kParticleSpriteCount = 6;
+const char* particleSpriteName(ParticleSprite s);  // "soft", "smoke", ...
+
+template <>
+struct ValueTraits<ParticleSprite> {
+    static constexpr ValueKind kind = ValueKind::String;
+    static std::string from(const Value& v, ParticleSprite& out);
+    static Value to(ParticleSprite s) { return particleSpriteName(s); }
+};
 
 class ParticleEmitter : public Behaviour {
     DS_CLASS(ParticleEmitter)
@@ -25,10 +39,11 @@ class ParticleEmitter : public Behaviour {
     float speed = 3;         // metres per second at birth
     float spread = 45;       // cone half-angle, degrees, about the forward axis
     float gravity = 4;       // metres per second squared, downwards
-    float size = 0.1f;       // metres across at birth; shrinks to half by the end
+    float size = 0.1f;       // metres across at birth
+    float endSize = 0.5f;    // times `size` at the end of a particle's life (smoke grows: 3)
     Color startColor{1, 0.85f, 0.3f, 1};
     Color endColor{1, 0.3f, 0.2f, 0};
-    Primitive primitive = Primitive::Box;
+    ParticleSprite sprite = ParticleSprite::Soft;
     bool playOnEnable = true;
     int maxParticles = 400;
     int seed = 1;
@@ -38,6 +53,7 @@ class ParticleEmitter : public Behaviour {
         Vec3 velocity{0};
         float age = 0;
         float life = 1;
+        std::uint32_t id = 0;  // its number since Play(): the renderer turns confetti by it
     };
 
     void Play();   // starts again: a fresh burst, the stream on
@@ -62,6 +78,7 @@ private:
     float playedFor_ = 0;
     float owed_ = 0;  // fractional particles of the stream not yet let out
     std::uint32_t state_ = 1;
+    std::uint32_t emitted_ = 0;
 };
 
 }  // namespace ds

@@ -20,19 +20,24 @@
 #include "platform/render/detail/font.hpp"
 #include "platform/render/detail/gl.hpp"
 #include "platform/render/detail/primitives.hpp"
+#include "platform/render/detail/sprites.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/render_settings.hpp"
+#include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/asset_paths.hpp"
+#include "platform/services/localization.hpp"
 #include "platform/services/nav_indicators.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/render/detail/ui_art.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/modal_panel.hpp"
+#include "platform/ui/orientation.hpp"
 #include "platform/ui/text.hpp"
 
 namespace ds {
@@ -56,45 +61,59 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iNormal0;   // w: unlit
 layout(location = 8) in vec4 iNormal1;   // w: receives shadows
-layout(location = 9) in vec4 iNormal2;
+layout(location = 9) in vec4 iNormal2;   // w: specular strength
 layout(location = 10) in vec4 iColor;    // linear light
-layout(location = 11) in vec4 iSurface;  // metres per object unit (for box projection), w: unused
+layout(location = 11) in vec4 iSurface;  // metres per object unit along each axis; w: texture layer, -1 for none
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uEye;
-uniform vec3 uForward;
 uniform float uNormalOffset;  // metres along the normal, against self-shadowing
+uniform float uBoxUv;         // 1: the texture is projected from the object's box (no UVs of its own)
 out vec3 vNormal;
-out vec3 vShadow;  // shadow map coordinates and depth, 0..1
-out float vDepth;  // along the view, for fog
+out vec3 vShadow;   // shadow map coordinates and depth, 0..1
+out vec3 vToEye;    // world, for fog and the highlight
+out vec3 vUvFoot;   // texture coordinates in metres; height above the ground
 out vec4 vColor;
-flat out vec2 vFlags;
+flat out vec4 vFlags;  // unlit, receives shadows, specular, layer
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p));
     vNormal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
     vShadow = (uLightViewProj * vec4(world + vNormal * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
-    vDepth = dot(world - uEye, uForward);
+    vToEye = uEye - world;
+    vec2 uv = aUv;
+    if (uBoxUv > 0.5) {
+        // Each face takes the two axes it spans, so a wall's bricks stand upright at any size.
+        vec3 q = aPos * iSurface.xyz;
+        vec3 an = abs(aNormal);
+        uv = an.x >= an.y && an.x >= an.z ? vec2(q.z, -q.y) : (an.y >= an.z ? q.xz : vec2(q.x, -q.y));
+    }
+    vUvFoot = vec3(uv, world.y);
     vColor = iColor * aColor;
-    vFlags = vec2(iNormal0.w, iNormal1.w);
+    vFlags = vec4(iNormal0.w, iNormal1.w, iNormal2.w, iSurface.w);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* kMeshFS = R"(
+precision mediump sampler2DArray;
 in vec3 vNormal;
 in vec3 vShadow;
-in float vDepth;
+in vec3 vToEye;
+in vec3 vUvFoot;
 in vec4 vColor;
-flat in vec2 vFlags;
+flat in vec4 vFlags;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uForward;
+uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec3 uFogColor;
 uniform vec2 uShadow;  // on, strength
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DArray uSurfaces;
 layout(location = 0) out vec4 fragColor;
 
 uniform float uShadowTexel;
@@ -110,8 +129,24 @@ float sunLight() {
                    texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z)));
 }
 
+// Linear light to the screen: the square root up to the bright end, then a soft shoulder, so
+// sunlit white and highlights roll off instead of clipping flat.
+vec3 tone(vec3 lin) {
+    vec3 g = sqrt(lin);
+    vec3 over = max(g - 0.8, 0.0);
+    return min(g, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+}
+
 void main() {
     vec3 lin = vColor.rgb;
+    // The surface's texels scale the colour about 1 (128 of 255 leaves it as it is).
+    // Broad patches over many metres, so the metre-wide pattern does not read as tiles.
+    if (vFlags.w >= 0.0) {
+        vec3 w = uEye - vToEye;
+        float broad = 1.0 + 0.08 * sin(w.x * 0.43 + 1.7 * sin(w.z * 0.29)) * sin(w.z * 0.51 + 1.3 * sin(w.x * 0.23 + w.y * 0.4));
+        lin *= texture(uSurfaces, vec3(vUvFoot.xy, vFlags.w)).rgb * (1.9922 * broad);
+    }
+    vec3 color;
     if (vFlags.x < 0.5) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -119,10 +154,21 @@ void main() {
         float lit = 1.0;
         if (uShadow.x > 0.5 && vFlags.y > 0.5 && ndl > 0.0) lit = mix(1.0, sunLight(), uShadow.y);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        lin *= ambient + uLightColor * (ndl * lit);
+        // Walls and legs darken towards the ground they stand on, as the sky reaches less of them.
+        float foot = n.y > 0.7 ? 1.0 : mix(0.6, 1.0, smoothstep(0.0, 1.2, vUvFoot.z));
+        vec3 light = ambient * foot + uLightColor * (ndl * lit * mix(1.0, foot, 0.5));
+        vec3 spec = vec3(0.0);
+        if (vFlags.z > 0.0 && ndl > 0.0) {
+            vec3 h = normalize(uToLight + normalize(vToEye));
+            float s = max(dot(n, h), 0.0);
+            float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+            spec = uLightColor * (vFlags.z * lit * s16 * s16);
+        }
+        color = tone(lin * light + spec);
+    } else {
+        color = sqrt(lin);  // lamps and screens show their colour as it is
     }
-    vec3 color = sqrt(lin);
-    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((-dot(vToEye, uForward) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
     fragColor = vec4(color, vColor.a);
 }
 )";
@@ -141,6 +187,34 @@ void main() {
 
 const char* kShadowFS = R"(
 void main() {}
+)";
+
+// Particles: camera-facing quads made on the CPU, colours premultiplied and fogged there, so
+// glowing sprites (alpha 0) add their light and the others cover what is behind.
+const char* kParticleVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aUv;  // z: sprite layer
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFS = R"(
+precision mediump sampler2DArray;
+in vec3 vUv;
+in vec4 vColor;
+uniform sampler2DArray uSprites;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 t = texture(uSprites, vUv);
+    fragColor = vec4(vColor.rgb * t.rgb * t.a, vColor.a * t.a);
+}
 )";
 
 // The view ray is made per vertex (the triangle is flat in screen space, so it interpolates
@@ -216,12 +290,15 @@ struct Item {
     Mat4 model;
     glm::mat3 normal;
     Vec4 color;  // linear light
+    float specular;
+    int layer;  // of the surfaces' texture array, -1 for none
     bool unlit, receiveShadows, castShadows, transparent;
     Vec3 center;
     float radius;
     int group;    // GPU mesh * 2 + mirrored: what one instanced draw can take
     int shadowGroup;
     float depth;  // distance from the camera
+    int band = 0;  // the distance band the opaque pass sorts by
 };
 
 struct UiVertex {
@@ -379,13 +456,14 @@ struct Renderer::Impl {
     RenderStats stats;
     std::uint64_t frame = 0;
 
-    Program mesh, shadow, sky, ui;
+    Program mesh, shadow, sky, ui, particle;
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
         GLenum indexType = GL_UNSIGNED_SHORT;
         float radius = 1;
         bool twoSided = false;
+        bool hasUv = false;  // else textures are projected from the object's box
         int coarse = -1;  // the mesh drawn far away and into the shadow map (itself when -1)
     };
     // The primitives first (full and coarse detail of each), then every part of every model
@@ -406,6 +484,28 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0;
     std::size_t uiCapacity = 0;
     GLuint white = 0, fontTex = 0;
+    GLuint shapeTex[3] = {0, 0, 0};  // ui_art's Fill, Shadow, Ring
+    float fade = 1;                  // multiplies the alpha of what the on-screen layer draws now
+    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> modalSeen;  // first, last frame
+    const void* lastScene = nullptr;
+    std::string lastSceneName;
+    std::uint64_t sceneShownAt = 0;
+    GLuint surfaces = 0;  // the texture array of surfaces.hpp
+    GLuint sprites = 0;   // the particles' shapes, one layer each
+    GLuint particleVao = 0, particleVbo = 0;
+    std::size_t particleCapacity = 0;
+    std::vector<const ParticleEmitter*> emitters;  // this frame's, with living particles
+    struct SpriteVertex {
+        Vec3 pos;
+        Vec3 uv;
+        Vec4 color;
+    };
+    struct Sprite {
+        float depth;
+        std::array<SpriteVertex, 4> v;
+    };
+    std::vector<Sprite> spriteList;
+    std::vector<SpriteVertex> spriteVerts;
     int samples = 0;  // the multisampled target below, when above 0
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     Vec2 msaaSize{0};
@@ -438,7 +538,12 @@ struct Renderer::Impl {
         glDeleteRenderbuffers(1, &msaaColor);
         glDeleteRenderbuffers(1, &msaaDepth);
         glDeleteTextures(1, &white);
+        glDeleteTextures(3, shapeTex);
         glDeleteTextures(1, &fontTex);
+        glDeleteTextures(1, &surfaces);
+        glDeleteTextures(1, &sprites);
+        glDeleteVertexArrays(1, &particleVao);
+        glDeleteBuffers(1, &particleVbo);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t);
     }
 
@@ -449,6 +554,166 @@ struct Renderer::Impl {
     // One line per object and complaint, not one per frame.
     void warnOnce(const Object& o, const std::string& what) {
         if (warned.emplace(key(o), what).second) log::error("{}: {}", o.path(), what);
+    }
+
+    // Every surface painted and put in one texture array, with its smaller levels made here (a box
+    // filter; glGenerateMipmap is slow on software renderers).
+    void makeSurfaces() {
+        glGenTextures(1, &surfaces);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+        int levels = 0;
+        for (int n = kSurfaceTexels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSurfaceTexels, kSurfaceTexels, kSurfaceCount);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int layer = 0; layer < kSurfaceCount; ++layer) {
+            std::vector<std::uint8_t> level = paintSurface(static_cast<Surface>(layer)), next;
+            int n = kSurfaceTexels;
+            for (int lv = 0; lv < levels; ++lv) {
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                if (n == 1) break;
+                const int h = n / 2;
+                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < h; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
+                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                        }
+                level.swap(next);
+                n = h;
+            }
+        }
+        // One level a fragment, not two: on a software rasteriser the blend between levels costs
+        // more than it shows.
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    }
+
+    void makeSprites() {
+        glGenTextures(1, &sprites);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
+        int levels = 0;
+        for (int n = kSpriteTexels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSpriteTexels, kSpriteTexels, kParticleSpriteCount);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int layer = 0; layer < kParticleSpriteCount; ++layer) {
+            std::vector<std::uint8_t> level = paintSprite(static_cast<ParticleSprite>(layer)), next;
+            for (int lv = 0, n = kSpriteTexels; lv < levels; ++lv, n /= 2) {
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                if (n == 1) break;
+                const int h = n / 2;
+                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < h; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
+                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                        }
+                level.swap(next);
+            }
+        }
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const GLsizei stride = sizeof(SpriteVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+        glBindVertexArray(0);
+    }
+
+    static float unit(std::uint32_t id, std::uint32_t salt) {
+        std::uint32_t h = (id + salt) * 0x9e3779b1U;
+        h ^= h >> 16;
+        h *= 0x85ebca6bU;
+        h ^= h >> 13;
+        return static_cast<float>(h & 0xffffff) / 16777216.f;
+    }
+
+    // Every living particle as a quad facing the camera, farthest first, in one draw.
+    void drawParticles(const Mat4& viewProj, const CameraView& cam, const RenderSettings& rs, Vec3 fogColor, const Frustum& frustum) {
+        spriteList.clear();
+        const Mat4& view = cam.view;
+        const Vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
+        for (const ParticleEmitter* pe : emitters) {
+            const int layer = static_cast<int>(pe->sprite);
+            const bool glow = pe->sprite == ParticleSprite::Flame || pe->sprite == ParticleSprite::Spark;
+            for (const ParticleEmitter::Particle& part : pe->particles()) {
+                const Color c = pe->colorOf(part);
+                const float alpha = alphaOf(c);
+                const float sz = pe->sizeOf(part);
+                if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
+                if (!frustum.sees(part.position, sz)) continue;
+                const float depth = glm::dot(part.position - cam.position, cam.forward);
+                // Confetti tumbles and smoke turns slowly, each particle its own way; flames stand up.
+                float angle = 0, squash = 1;
+                if (pe->sprite == ParticleSprite::Confetti) {
+                    angle = unit(part.id, 1) * 6.2832f + part.age * (2 + 5 * unit(part.id, 2));
+                    squash = 0.25f + 0.75f * std::abs(std::cos(unit(part.id, 3) * 6.2832f + part.age * (3 + 4 * unit(part.id, 4))));
+                } else if (pe->sprite == ParticleSprite::Smoke) {
+                    angle = unit(part.id, 1) * 6.2832f + part.age * (unit(part.id, 2) - 0.5f);
+                }
+                const float h = sz * 0.5f;
+                const Vec3 ax = (right * std::cos(angle) + up * std::sin(angle)) * h;
+                const Vec3 ay = (up * std::cos(angle) - right * std::sin(angle)) * (h * squash);
+                Vec3 col = clamp01(c);
+                if (rs.fog) col = glm::mix(col, fogColor, std::clamp((depth - rs.fogStart) / (rs.fogEnd - rs.fogStart), 0.f, 1.f));
+                // Flames half cover, half add their light (all light washes out to white over a
+                // bright sky); sparks only add.
+                const float cover = pe->sprite == ParticleSprite::Spark ? 0.f : glow ? 0.6f : 1.f;
+                const Vec4 pc(col * alpha, alpha * cover);
+                Sprite s{depth, {}};
+                const auto L = static_cast<float>(layer);
+                s.v[0] = {part.position - ax - ay, Vec3(0, 1, L), pc};
+                s.v[1] = {part.position + ax - ay, Vec3(1, 1, L), pc};
+                s.v[2] = {part.position + ax + ay, Vec3(1, 0, L), pc};
+                s.v[3] = {part.position - ax + ay, Vec3(0, 0, L), pc};
+                spriteList.push_back(s);
+            }
+        }
+        if (spriteList.empty()) return;
+        std::sort(spriteList.begin(), spriteList.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+        spriteVerts.clear();
+        for (const Sprite& s : spriteList) spriteVerts.insert(spriteVerts.end(), {s.v[0], s.v[1], s.v[2], s.v[0], s.v[2], s.v[3]});
+        glUseProgram(particle.id());
+        glUniformMatrix4fv(particle.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
+        glUniform1i(particle.uniform("uSprites"), 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const std::size_t bytes = spriteVerts.size() * sizeof(SpriteVertex);
+        if (bytes > particleCapacity) particleCapacity = std::max(bytes, particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), spriteVerts.data());
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteVerts.size()));
+        ++stats.drawCalls;
+        stats.particles = static_cast<int>(spriteList.size());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
     }
 
     // A mesh in GPU buffers, with the instance attributes switched on (their pointers are set
@@ -503,11 +768,13 @@ struct Renderer::Impl {
                 m.radius = glm::length(part.boundsMax - part.boundsMin) * 0.5f + glm::length(c);  // about the part's origin
                 const bool twoSided = part.material >= 0 && g.asset->materials[static_cast<std::size_t>(part.material)].doubleSided;
                 m.twoSided = twoSided;
+                m.hasUv = part.hasUv;
                 m.coarse = full;
                 if (!part.farIndices.empty()) {
                     MeshGL& f = uploadMesh(part.vertices, part.farIndices);
                     f.radius = meshes[static_cast<std::size_t>(full)].radius;
                     f.twoSided = twoSided;
+                    f.hasUv = part.hasUv;
                     f.coarse = full + 1;
                     meshes[static_cast<std::size_t>(full)].coarse = full + 1;
                 }
@@ -522,6 +789,7 @@ struct Renderer::Impl {
         if (auto e = shadow.build("shadow", gles, kShadowVS, kShadowFS); !e.empty()) return e;
         if (auto e = sky.build("sky", gles, kSkyVS, kSkyFS); !e.empty()) return e;
         if (auto e = ui.build("ui", gles, kUiVS, kUiFS); !e.empty()) return e;
+        if (auto e = particle.build("particle", gles, kParticleVS, kParticleFS); !e.empty()) return e;
 
         glGenBuffers(1, &instanceVbo);
         for (int k = 0; k < kPrimitiveCount * 2; ++k) {
@@ -535,6 +803,8 @@ struct Renderer::Impl {
             m.coarse = k | 1;
         }
         glGenVertexArrays(1, &emptyVao);
+        makeSurfaces();
+        makeSprites();
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -574,6 +844,17 @@ struct Renderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenTextures(3, shapeTex);
+        for (int i = 0; i < 3; ++i) {
+            const auto px = shapePixels(static_cast<Shape>(i));
+            glBindTexture(GL_TEXTURE_2D, shapeTex[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kShapeSize, kShapeSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
 
         std::string err;
         font = FontAtlas::bake(options.fontPath.empty() ? FontAtlas::defaultFontPath() : options.fontPath, &err);
@@ -648,7 +929,9 @@ struct Renderer::Impl {
         for (const auto& c : o.components()) {
             Component* p = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
-            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) addParticles(*pe);
+            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) {
+                if (pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+            }
             else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
             else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
         }
@@ -682,6 +965,8 @@ struct Renderer::Impl {
         it.normal = glm::inverseTranspose(m3);
         it.color = own;
         it.unlit = mr.drawUnlit();
+        it.specular = std::clamp(std::isfinite(mr.drawSpecular()) ? mr.drawSpecular() : 0.f, 0.f, 1.f);
+        it.layer = layerOf(mr.drawSurface());
         it.receiveShadows = mr.receiveShadows;
         it.center = Vec3(m[3]);
         it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * scale;
@@ -693,6 +978,7 @@ struct Renderer::Impl {
         it.shadowGroup = (p * 2 + 1) * 2 + mirrored;
         it.castShadows = mr.castShadows;
         it.transparent = alpha < 0.999f;
+        it.band = bandOf(it);
         items.push_back(it);
     }
 
@@ -728,6 +1014,10 @@ struct Renderer::Impl {
             else c.w *= own.w;
             it.color = c;
             it.unlit = unlitAll || (mat && mat->unlit);
+            // The file's surface, else (on a tint) the renderer's own.
+            const Surface surf = mat && mat->surface != Surface::None ? mat->surface : (!mat || mat->tint ? mr.drawSurface() : Surface::None);
+            it.layer = layerOf(surf);
+            it.specular = mat && mat->specular > 0 ? mat->specular : (!mat || mat->tint ? std::clamp(std::isfinite(mr.drawSpecular()) ? mr.drawSpecular() : 0.f, 0.f, 1.f) : 0.f);
             it.receiveShadows = mr.receiveShadows;
             it.castShadows = mr.castShadows;
             const Vec3 lc = (part.boundsMin + part.boundsMax) * 0.5f;
@@ -744,36 +1034,22 @@ struct Renderer::Impl {
             it.group = (coarse ? far : full) * 2 + mirrored;
             it.shadowGroup = far * 2 + mirrored;
             it.transparent = c.w < 0.999f;
+            it.band = bandOf(it);
             items.push_back(it);
         }
     }
 
-    // Each living particle as a small unlit primitive, upright, facing nowhere in particular.
-    void addParticles(const ParticleEmitter& pe) {
-        if (!pe.isActiveAndEnabled()) return;
-        const int p = static_cast<int>(pe.primitive);
-        if (p < 0 || p >= kPrimitiveCount) return;
-        for (const ParticleEmitter::Particle& part : pe.particles()) {
-            const Color c = pe.colorOf(part);
-            const float alpha = alphaOf(c);
-            const float sz = pe.sizeOf(part);
-            if (alpha <= 0.01f || !(sz > 0) || !std::isfinite(part.position.x + part.position.y + part.position.z)) continue;
-            Item it{};
-            it.model = glm::scale(glm::translate(Mat4(1.f), part.position), Vec3(sz));
-            it.normal = glm::mat3(1.f / sz);
-            const Vec3 col = clamp01(c);
-            it.color = Vec4(col * col, alpha);
-            it.unlit = true;
-            it.receiveShadows = false;
-            it.castShadows = false;
-            it.center = part.position;
-            it.radius = meshes[static_cast<std::size_t>(p) * 2].radius * sz;
-            it.depth = glm::distance(eye, it.center);
-            it.group = (p * 2 + 1) * 2;
-            it.shadowGroup = it.group;
-            it.transparent = alpha < 0.999f;
-            items.push_back(it);
-        }
+    // Six-metre bands by the nearest point of the bounds: a person, a car, a room's furniture
+    // each fall in one or two. Measured on llvmpipe against one sort by mesh (near first within
+    // each): about a tenth of the frame in the house, less in the street.
+    static int bandOf(const Item& it) {
+        if (it.radius > 12.f) return 1 << 20;  // the ground, roads, big walls: last
+        return static_cast<int>(std::max(it.depth - it.radius, 0.f) / 6.f);
+    }
+
+    static int layerOf(Surface s) {
+        const int i = static_cast<int>(s);
+        return i >= 0 && i < kSurfaceCount ? i : -1;
     }
 
     // Points the instance attributes of a mesh's VAO at a run of the instance buffer.
@@ -810,13 +1086,17 @@ struct Renderer::Impl {
                 }
                 d.normal[3] = it->unlit ? 1.f : 0.f;
                 d.normal[7] = it->receiveShadows ? 1.f : 0.f;
-                d.normal[11] = 0;
+                d.normal[11] = it->specular;
                 std::copy_n(glm::value_ptr(it->color), 4, d.color);
+                for (int c = 0; c < 3; ++c) d.surface[c] = glm::length(Vec3(it->model[c]));
+                d.surface[3] = static_cast<float>(it->layer);
             }
             upload.push_back(d);
             ++runs.back().count;
         }
     }
+
+    bool runHasUv = false;  // what uBoxUv says now
 
     void drawRuns(const std::vector<Run>& runs, bool shadowPass) {
         for (const Run& r : runs) {
@@ -825,6 +1105,10 @@ struct Renderer::Impl {
             if (!shadowPass) {
                 if (m.twoSided) glDisable(GL_CULL_FACE);
                 else glEnable(GL_CULL_FACE);
+                if (m.hasUv != runHasUv) {
+                    runHasUv = m.hasUv;
+                    glUniform1f(mesh.uniform("uBoxUv"), runHasUv ? 0.f : 1.f);
+                }
             }
             // The camera's view is left-handed: faces wound counter-clockwise seen from outside
             // come out clockwise on screen, and mirrored transforms turn that round once more.
@@ -843,6 +1127,7 @@ struct Renderer::Impl {
         focal = cam ? cam->projection[1][1] * viewport.y * 0.5f : 1.f;
 
         items.clear();
+        emitters.clear();
         SceneLook look;
         for (Object* r : world.roots()) gather(*r, look);
 
@@ -894,8 +1179,11 @@ struct Renderer::Impl {
             else ++stats.culled;
         }
         stats.meshes = static_cast<int>(opaque.size() + clear.size());
-        // Near ones first within each primitive: what they hide is never shaded.
+        // Near ones first across every kind of mesh, so what they hide is never shaded: bands of
+        // distance, each drawn as instanced runs by mesh, near first; the ground and other huge
+        // things last, where what stands on them has already covered them.
         std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+            if (a->band != b->band) return a->band < b->band;
             return a->group != b->group ? a->group < b->group : a->depth < b->depth;
         });
         std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
@@ -974,6 +1262,11 @@ struct Renderer::Impl {
         glUniformMatrix4fv(mesh.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         glUniform3fv(mesh.uniform("uEye"), 1, glm::value_ptr(eye));
         glUniform3fv(mesh.uniform("uForward"), 1, glm::value_ptr(cam->forward));
+        glUniform1f(mesh.uniform("uBoxUv"), 1.f);
+        runHasUv = false;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+        glUniform1i(mesh.uniform("uSurfaces"), 1);
         glUniform1f(mesh.uniform("uNormalOffset"), texelWorld * 1.5f);
         glUniform1f(mesh.uniform("uShadowTexel"), 1.f / static_cast<float>(options.shadowMapSize));
         glUniform3fv(mesh.uniform("uToLight"), 1, glm::value_ptr(toLight));
@@ -1018,6 +1311,7 @@ struct Renderer::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        drawParticles(viewProj, *cam, *rs, fogColor, frustum);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
@@ -1025,15 +1319,65 @@ struct Renderer::Impl {
 
     // --- on-screen layer --------------------------------------------------------------------------
 
-    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 color) {
+    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 color) { quad(tex, p0, p1, uv0, uv1, color, color); }
+    // top: the colour along the upper edge, bottom along the lower one.
+    void quad(GLuint tex, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 top, Vec4 bottom) {
         if (uiBatches.empty() || uiBatches.back().texture != tex) uiBatches.push_back({tex, uiVerts.size(), 0});
-        const UiVertex a{p0, uv0, color}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, color}, c{p1, uv1, color}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, color};
+        top.w *= fade, bottom.w *= fade;
+        const UiVertex a{p0, uv0, top}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, top}, c{p1, uv1, bottom}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, bottom};
         uiVerts.insert(uiVerts.end(), {a, b, c, a, c, d});
         uiBatches.back().count += 6;
         ++stats.uiQuads;
     }
     void rect(const Rect& r, Vec4 color) { quad(white, r.min, r.max(), Vec2(0), Vec2(1), color); }
+    // A rounded shape over r, nine-sliced: corners of `corner` pixels, the colour running from
+    // top to bottom down the rectangle.
+    void nine(Shape shape, const Rect& r, float corner, Vec4 top, Vec4 bottom) {
+        if (!(r.size.x > 0 && r.size.y > 0)) return;
+        const float c = std::max(0.f, std::min({corner, r.size.x * 0.5f, r.size.y * 0.5f}));
+        const GLuint tex = shapeTex[static_cast<int>(shape)];
+        const float xs[4] = {r.min.x, r.min.x + c, r.max().x - c, r.max().x};
+        const float ys[4] = {r.min.y, r.min.y + c, r.max().y - c, r.max().y};
+        const float us[4] = {0, 0.5f, 0.5f, 1};
+        auto at = [&](float y) { return glm::mix(top, bottom, (y - r.min.y) / r.size.y); };
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                    quad(tex, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], us[j]}, {us[i + 1], us[j + 1]}, at(ys[j]), at(ys[j + 1]));
+    }
+    static Rect grown(const Rect& r, float by, Vec2 shift = Vec2(0)) { return {r.min - Vec2(by) + shift, r.size + Vec2(2 * by)}; }
+    static Vec4 shade(Vec4 c, float k) {  // k > 0 lighter, k < 0 darker
+        const Vec3 rgb = k > 0 ? glm::mix(Vec3(c), Vec3(1), k) : Vec3(c) * (1 + k);
+        return Vec4(rgb, c.w);
+    }
+
+    // The styled body of an image: see Image::style.
+    void styled(const std::string& style, const Rect& r, Vec4 c, float s, bool pressed) {
+        if (style == "panel") {
+            const float radius = 18 * s;
+            nine(Shape::Shadow, grown(r, 16 * s, {0, 6 * s}), radius + 16 * s, Vec4(0, 0, 0, 0.45f * c.w), Vec4(0, 0, 0, 0.55f * c.w));
+            nine(Shape::Fill, r, radius, shade(c, 0.07f), shade(c, -0.1f));
+            nine(Shape::Ring, r, radius, Vec4(1, 1, 1, 0.14f * c.w), Vec4(1, 1, 1, 0.05f * c.w));
+            return;
+        }
+        const float radius = style == "round" ? r.size.y * 0.5f : std::min(12 * s, r.size.y * 0.5f);
+        const float sink = pressed ? 3 * s : 0;
+        nine(Shape::Shadow, grown(r, 6 * s, {0, 4 * s - sink * 0.8f}), radius + 6 * s, Vec4(0, 0, 0, (pressed ? 0.25f : 0.4f) * c.w),
+             Vec4(0, 0, 0, (pressed ? 0.25f : 0.4f) * c.w));
+        const Rect body{r.min + Vec2(0, sink), r.size};
+        nine(Shape::Fill, body, radius, shade(pressed ? shade(c, -0.15f) : c, 0.12f), shade(pressed ? shade(c, -0.15f) : c, -0.14f));
+        // A soft gloss over the upper half.
+        const Rect gloss{body.min + Vec2(3 * s, 2 * s), {body.size.x - 6 * s, body.size.y * 0.46f}};
+        nine(Shape::Fill, gloss, radius - 2 * s, Vec4(1, 1, 1, 0.16f * c.w), Vec4(1, 1, 1, 0.02f * c.w));
+    }
+
+    void icon(const std::string& name, const Rect& box, Vec4 color) {
+        for (const IconTriangle& t : iconTriangles(name))
+            triangle(box.min + t.a * box.size, box.min + t.b * box.size, box.min + t.c * box.size, color);
+    }
+
     void triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
+        color.w *= fade;
         if (uiBatches.empty() || uiBatches.back().texture != white) uiBatches.push_back({white, uiVerts.size(), 0});
         uiVerts.insert(uiVerts.end(), {UiVertex{a, Vec2(0.5f), color}, UiVertex{b, Vec2(0.5f), color}, UiVertex{c, Vec2(0.5f), color}});
         uiBatches.back().count += 3;
@@ -1071,12 +1415,10 @@ struct Renderer::Impl {
         const Canvas* cv = rt ? rt->canvas() : nullptr;
         const float s = cv ? cv->scaleFactor() : 1.f;
         if (c == focus) {
-            const float t = 4 * s;
             const Vec4 ring(1, 0.84f, 0.2f, 1);
-            rect({r.min - Vec2(t), {r.size.x + 2 * t, t}}, ring);
-            rect({{r.min.x - t, r.max().y}, {r.size.x + 2 * t, t}}, ring);
-            rect({{r.min.x - t, r.min.y}, {t, r.size.y}}, ring);
-            rect({{r.max().x, r.min.y}, {t, r.size.y}}, ring);
+            const float radius = std::min(12 * s, r.size.y * 0.5f) + 6 * s;
+            nine(Shape::Ring, grown(r, 6 * s), radius, ring, ring);
+            nine(Shape::Ring, grown(r, 4 * s), radius - 2 * s, ring, ring);
         }
         const char* glyph = nullptr;
         if (device == InputDevice::Keyboard && c->key != Key::Count) glyph = keyLabel(c->key);
@@ -1099,10 +1441,18 @@ struct Renderer::Impl {
         const auto* input = world.system<Input>();
         const InputDevice device = input ? input->lastDevice() : InputDevice::Pointer;
         const bool extras = focus || device != InputDevice::Pointer;
+        const Object* modalRoot = nullptr;
         for (std::size_t i = from; i < to; ++i) {
             Object* o = layers.order[i];
-            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled() && m->dim > 0)
-                rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
+            if (auto* m = o->getComponent<ModalPanel>(); m && m->enabled()) {
+                // A panel fades in over its first few frames, its dimmed screen with it.
+                modalRoot = o;
+                auto& seen = modalSeen[key(*m)];
+                if (seen.second + 1 != frame) seen.first = frame;
+                seen.second = frame;
+                fade = std::clamp(static_cast<float>(frame - seen.first + 1) / 8.f, 0.f, 1.f);
+                if (m->dim > 0) rect({Vec2(0), screen}, Vec4(0.02f, 0.03f, 0.06f, std::min(m->dim, 1.f)));
+            }
             auto* img = o->getComponent<Image>();
             auto* txt = o->getComponent<Text>();
             if (!(img && img->enabled()) && !(txt && txt->enabled())) continue;
@@ -1110,28 +1460,81 @@ struct Renderer::Impl {
             if (!rt) continue;
             const auto r = rt->screenRect();
             if (!r) continue;
-            if (img && img->enabled()) {
+            const Canvas* cv0 = rt->canvas();
+            const float s = cv0 ? cv0->scaleFactor() : 1.f;
+            if (img && img->enabled() && !(img->onlyWithText && !img->hasShownText())) {
                 Color c = img->color;
-                if (auto* b = o->getComponent<Button>()) {
+                auto* b = o->getComponent<Button>();
+                if (b) {
                     const Color t = b->tint();
                     c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
                 }
-                GLuint tex = img->texture.empty() ? white : texture(img->texture, *o);
-                if (!tex) tex = white;
-                quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
+                // A modal's card (its own image or its children's, short of the whole screen) is
+                // opaque; its full-screen backdrop gives way to the dimmed screen.
+                const bool inModal = modalRoot && i >= layers.modalsFrom;
+                const bool nearRoot = inModal && (o == modalRoot || o->transform().parent() == &modalRoot->transform());
+                const bool wholeScreen = r->size.x >= screen.x * 0.9f && r->size.y >= screen.y * 0.9f;
+                const auto* modal = modalRoot ? modalRoot->getComponent<ModalPanel>() : nullptr;
+                const bool backdrop = nearRoot && wholeScreen && o == modalRoot && modal && modal->dim > 0;
+                const bool card = nearRoot && !wholeScreen;
+                if (card && img->texture.empty()) c.a = 1;
+                std::string style = img->style;
+                if (style.empty()) style = b ? "button" : card ? "panel" : "flat";
+                if (backdrop) {
+                    // drawn by the dim above
+                } else if (rgba(c).w <= 0.004f) {
+                    // invisible (a hit area, a faded-out panel): fill on a software rasteriser for nothing
+                } else if (style == "flat" || !img->texture.empty()) {
+                    GLuint tex = img->texture.empty() ? white : texture(img->texture, *o);
+                    if (!tex) tex = white;
+                    quad(tex, r->min, r->max(), Vec2(0), Vec2(1), rgba(c));
+                } else {
+                    styled(style, *r, rgba(c), s, b && b->held());
+                }
+                if (!img->icon.empty()) {
+                    const Text* label = nullptr;
+                    for (Transform* ch : o->transform().children())
+                        if (auto* t = ch->object().getComponent<Text>(); t && ch->object().activeInScene()) label = t;
+                    const bool bare = !label || label->text().empty();
+                    const float side = bare ? std::min(r->size.x, r->size.y) * 0.62f : r->size.y * 0.56f;
+                    const Vec2 at = bare ? r->center() - Vec2(side * 0.5f) : Vec2(r->min.x + r->size.y * 0.24f, r->center().y - side * 0.5f);
+                    const float sink = b && b->held() ? 3 * s : 0;
+                    icon(img->icon, {at + Vec2(0, sink), Vec2(side)}, label ? rgba(label->color) : Vec4(1));
+                }
             }
-            if (txt && txt->enabled() && !txt->text().empty()) {
+            // A text folded away with its panel (scaled to nothing) is not drawn.
+            const float folded = txt && txt->enabled() ? rt->drawScale() : 0.f;
+            if (txt && txt->enabled() && !txt->text().empty() && folded > 0.05f) {
+                // A label beside its button's icon keeps clear of it; a pressed key's label sinks.
+                std::optional<Rect> shifted;
+                if (Transform* pt = o->transform().parent()) {
+                    auto* pimg = pt->object().getComponent<Image>();
+                    auto* prt = pt->object().getComponent<RectTransform>();
+                    auto* pb = pt->object().getComponent<Button>();
+                    const float sink = pb && pb->held() ? 3 * s : 0;
+                    if (pimg && prt && pimg->enabled() && (!pimg->icon.empty() || sink > 0))
+                        if (auto pr = prt->screenRect()) {
+                            Rect moved = *r;
+                            if (!pimg->icon.empty()) {
+                                const float cut = std::max(0.f, pr->min.x + pr->size.y * 0.86f - moved.min.x);
+                                moved.min.x += cut, moved.size.x = std::max(1.f, moved.size.x - cut);
+                            }
+                            moved.min.y += sink;
+                            shifted = moved;
+                        }
+                }
+                const Rect tr = shifted ? *shifted : *r;
                 Canvas* cv = rt->canvas();
-                const float k = cv ? cv->scaleFactor() : 1.f;
+                const float k = (cv ? cv->scaleFactor() : 1.f) * std::min(folded, 1.f);
                 const float px = txt->fontSize * k;
                 TextLayout& l = texts[key(*txt)];
-                if (l.changes != txt->changeCount() || !(l.rect == *r) || l.px != px || l.align != txt->alignment) {
+                if (l.changes != txt->changeCount() || !(l.rect == tr) || l.px != px || l.align != txt->alignment) {
                     l.changes = txt->changeCount();
-                    l.rect = *r;
+                    l.rect = tr;
                     l.px = px;
                     l.align = txt->alignment;
-                    const float fitted = txt->bestFit ? font->fitSize(txt->text(), *r, px, std::min(px, txt->minFontSize * k)) : px;
-                    l.quads = font->layout(txt->text(), *r, fitted, txt->alignment);
+                    const float fitted = txt->bestFit ? font->fitSize(txt->text(), tr, px, std::min(px, txt->minFontSize * k)) : px;
+                    l.quads = font->layout(txt->text(), tr, fitted, txt->alignment);
                 }
                 l.seen = frame;
                 const Vec4 c = rgba(txt->color);
@@ -1242,6 +1645,26 @@ struct Renderer::Impl {
         closeButton = close;
     }
 
+    // Over a screen taller than wide: a phone turning on its side and what to do.
+    void turnNotice(Vec2 screen) {
+        rect({Vec2(0), screen}, Vec4(0.04f, 0.06f, 0.1f, 1));
+        const float s = screen.x / 720.f;
+        const Vec2 c(screen.x * 0.5f, screen.y * 0.4f);
+        const Rect tall{c - Vec2(70, 120) * s, Vec2(140, 240) * s};
+        const Rect wide{c - Vec2(120, 70) * s, Vec2(240, 140) * s};
+        nine(Shape::Ring, tall, 22 * s, Vec4(1, 1, 1, 0.25f), Vec4(1, 1, 1, 0.25f));
+        nine(Shape::Fill, wide, 22 * s, Vec4(0.98f, 0.8f, 0.3f, 1), Vec4(0.95f, 0.65f, 0.15f, 1));
+        nine(Shape::Fill, grown(wide, -10 * s), 14 * s, Vec4(0.1f, 0.16f, 0.26f, 1), Vec4(0.06f, 0.1f, 0.18f, 1));
+        icon("play", {c - Vec2(30 * s), Vec2(60 * s)}, Vec4(0.98f, 0.8f, 0.3f, 1));
+        const float w = screen.x * 0.84f;
+        text(Localization::text(kTurnTitle), {{(screen.x - w) * 0.5f, c.y + 150 * s}, {w, 70 * s}}, 46 * s, TextAlignment::MiddleCenter,
+             Vec4(1, 0.84f, 0.31f, 1));
+        const std::string body = Localization::text(kTurnBody);
+        const Rect bodyBox{{(screen.x - w) * 0.5f, c.y + 230 * s}, {w, 160 * s}};
+        const float px = font->fitSize(body, bodyBox, 28 * s, 16 * s);
+        text(body, bodyBox, px, TextAlignment::UpperCenter, Vec4(0.92f, 0.94f, 0.96f, 1));
+    }
+
     void drawUi(World& world, Vec2 viewport) {
         uiVerts.clear();
         uiBatches.clear();
@@ -1251,8 +1674,19 @@ struct Renderer::Impl {
         canvases(world, layers, 0, layers.modalsFrom, viewport);
         banners(world, viewport);
         canvases(world, layers, layers.modalsFrom, layers.order.size(), viewport);
+        fade = 1;
+        // A new scene comes up out of black.
+        const Scene* scene = &world.activeScene();
+        if (scene != lastScene || scene->name() != lastSceneName) {
+            sceneShownAt = lastScene ? frame : 0;  // the first scene of the run shows at once
+            lastScene = scene;
+            lastSceneName = scene->name();
+        }
+        if (const float black = sceneShownAt ? 1 - static_cast<float>(frame - sceneShownAt) / 14.f : 0.f; black > 0)
+            rect({Vec2(0), viewport}, Vec4(0, 0, 0, black));
         if (frame % 120 == 0) std::erase_if(texts, [&](const auto& kv) { return kv.second.seen + 120 < frame; });
         advertCard(world, viewport);
+        if (turnScreenNotice(viewport)) turnNotice(viewport);
         if (uiVerts.empty()) return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

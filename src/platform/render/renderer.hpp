@@ -22,6 +22,7 @@ struct RenderStats {
     int shadowCasters = 0;
     int drawCalls = 0;
     int uiQuads = 0;        // images and glyphs
+    int particles = 0;      // sprites drawn
     bool camera = false;    // a main camera was found
 };
 

@@ -252,15 +252,22 @@ private:
 
     // Builds an object node under parent. base = the prefab root that relative paths start at.
     Object* buildObject(const json& node, Transform* parent, Object* base, const std::string& file) {
-        std::string where = parent ? parent->object().path() : "";
+        // The object's path names it in error lines only: made when one is written, not for
+        // each of the scene's thousands of objects.
+        auto whereNow = [&] {
+            std::string where = parent ? parent->object().path() : "";
+            if (node.is_object() && node.contains("name") && node["name"].is_string())
+                where = (parent ? where + "/" : "") + node["name"].get<std::string>();
+            return where;
+        };
         if (!node.is_object()) {
-            errors.push_back({file, where, "", "an object is a JSON object, got " + typeName(node)});
+            errors.push_back({file, whereNow(), "", "an object is a JSON object, got " + typeName(node)});
             return nullptr;
         }
-        if (node.contains("name") && node["name"].is_string())
-            where = (parent ? parent->object().path() + "/" : "") + node["name"].get<std::string>();
-        checkKeys(node, kObjectKeys, file, where);
+        for (auto& [k, v] : node.items())
+            if (!kObjectKeys.count(k)) errors.push_back({file, whereNow(), "", "unknown key \"" + k + "\""});
         if (node.contains("prefab")) {
+            const std::string where = whereNow();
             if (!node["prefab"].is_string()) {
                 errors.push_back({file, where, "prefab", "expected the prefab's file"});
                 return nullptr;
@@ -268,7 +275,7 @@ private:
             return instantiate(node["prefab"].get<std::string>(), parent, file, where, &node, base);
         }
         if (!node.contains("name") || !node["name"].is_string()) {
-            errors.push_back({file, where, "", "an object needs a \"name\""});
+            errors.push_back({file, whereNow(), "", "an object needs a \"name\""});
             return nullptr;
         }
         Object& o = w_.createObject(node["name"].get<std::string>(), parent);

@@ -67,7 +67,9 @@ NavIndicatorService::Placement NavIndicatorService::place(const Mat4& viewProjec
     Placement out;
     const Vec4 clip = viewProjection * Vec4(target, 1);
     const bool behind = clip.w <= 1e-4f;
-    const Vec2 ndc = behind ? Vec2(clip.x, clip.y) * -1.f : Vec2(clip.x, clip.y) / clip.w;
+    // Behind the camera the division by a negative w mirrors both axes; the way to turn is the
+    // unmirrored side (a target behind the right shoulder is to the right).
+    const Vec2 ndc = behind ? Vec2(clip.x, clip.y) / std::max(-clip.w, 1e-3f) : Vec2(clip.x, clip.y) / clip.w;
     const Vec2 p((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
     const Vec2 lo(margin), hi = screen - Vec2(margin);
     if (!behind && p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y) {
@@ -77,7 +79,7 @@ NavIndicatorService::Placement NavIndicatorService::place(const Mat4& viewProjec
     }
     const Vec2 centre = screen * 0.5f;
     Vec2 d = p - centre;
-    if (behind && std::abs(d.y) < std::abs(d.x) * 0.25f) d.y = std::abs(d.x) * 0.25f;  // behind: lean to the bottom
+    if (behind) d.y = std::abs(d.y) + std::abs(d.x) * 0.25f;  // behind: the lower half, leaning down
     if (glm::length(d) < 1e-3f) d = Vec2(0, 1);
     const Vec2 half = glm::max(centre - Vec2(margin), Vec2(1));
     const float k = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e9f, std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);

@@ -59,9 +59,8 @@ public:
 
     // Where a marker goes on a screen of the given size, given the camera's view-projection: on its
     // target when that is on screen (inside margin), else on the screen's edge in the target's
-    // direction (a target behind the camera is seen through the camera's back, so the arrow
-    // points the way to turn), slid along the edge off any of the keep-out rectangles (the HUD's
-    // controls) as far as it takes.
+    // direction (a target behind the camera goes to the lower half, on the side to turn to), slid
+    // along the edge off any of the keep-out rectangles (the HUD's controls) as far as it takes.
     struct Placement {
         Vec2 point{0};      // the pin's tip, or the arrow's centre, in screen pixels (top-left origin)
         bool onScreen = false;

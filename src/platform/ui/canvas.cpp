@@ -14,7 +14,8 @@ void Canvas::describe(ClassInfo<Canvas>& c) {
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("expand", &Canvas::expand)
-        .field("sortOrder", &Canvas::sortOrder);
+        .field("sortOrder", &Canvas::sortOrder)
+        .field("reserveBannerStrip", &Canvas::reserveBannerStrip);
 }
 DS_REGISTER(Canvas)
 
@@ -61,6 +62,8 @@ struct Frame {
     Canvas* canvas = nullptr;
     float k = 1;       // screen pixels per canvas unit
     float screenH = 0;
+    bool isCanvas = false;  // the canvas's own frame (its direct children are laid out in it)
+    float bannerStrip = 0;  // canvas units kept clear along the top, for top-anchored children
 };
 
 Frame canvasFrame(Canvas& c) {
@@ -70,14 +73,21 @@ Frame canvasFrame(Canvas& c) {
     const Vec2 screen = c.screenSize();
     f.screenH = screen.y;
     f.max = screen / f.k;
+    if (c.reserveBannerStrip) f.bannerStrip = kBannerStripHeight * (screen.y / 720.f) / f.k;
+    f.isCanvas = true;
     return f;
 }
 
 // Where rt's rectangle lies in its parent's space, and the frame it gives its children.
 void place(const RectTransform& rt, const Frame& parent, Vec2& lo, Vec2& hi, Frame& inner) {
     const Vec2 span = parent.max - parent.min;
-    const Vec2 aMin = parent.min + rt.anchorMin * span;
-    const Vec2 aMax = parent.min + rt.anchorMax * span;
+    Vec2 aMin = parent.min + rt.anchorMin * span;
+    Vec2 aMax = parent.min + rt.anchorMax * span;
+    // The banner's strip along the top is kept clear: what hangs from the top edge hangs below it.
+    if (parent.isCanvas && parent.bannerStrip > 0 && rt.anchorMin.y >= 1 && rt.anchorMax.y >= 1) {
+        aMin.y -= parent.bannerStrip;
+        aMax.y -= parent.bannerStrip;
+    }
     const Vec2 size = (aMax - aMin) + rt.sizeDelta;
     Vec2 pivotPoint = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
     if (rt.followTransform) {
@@ -89,6 +99,8 @@ void place(const RectTransform& rt, const Frame& parent, Vec2& lo, Vec2& hi, Fra
     const Vec3 s3 = rt.transform().localScale();
     const Vec2 ls(s3.x, s3.y);
     inner = parent;
+    inner.isCanvas = false;
+    inner.bannerStrip = 0;
     inner.min = lo;
     inner.max = hi;
     // Children's space is this rectangle scaled about the pivot.
@@ -111,6 +123,16 @@ std::optional<Frame> frameOf(const Object& o) {
 }
 
 }  // namespace
+
+float RectTransform::drawScale() const {
+    float k = 1;
+    for (Transform* t = &transform(); t; t = t->parent()) {
+        if (t->object().getComponent<Canvas>()) break;
+        const Vec3 s = t->localScale();
+        k *= std::min(std::abs(s.x), std::abs(s.y));
+    }
+    return k;
+}
 
 Canvas* RectTransform::canvas() const {
     for (Transform* t = &transform(); t; t = t->parent())

@@ -29,6 +29,9 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The height of a top banner on a 720-pixel-high screen (it grows with the screen's height).
+inline constexpr float kBannerStripHeight = 50;
+
 class Canvas : public Behaviour {
     DS_CLASS(Canvas)
 
@@ -39,6 +42,9 @@ class Canvas : public Behaviour {
     // keeps its controls apart on 4:3, tall and wide screens alike (matchWidthOrHeight is unused).
     bool expand = false;
     int sortOrder = 0;                // higher draws on top of lower
+    // Keeps the top banner's strip clear, as a real banner's safe area: controls and titles
+    // anchored to the top edge hang below it (full-screen pieces still reach the edge).
+    bool reserveBannerStrip = false;
 
     // Screen pixels per reference pixel for the current screen.
     float scaleFactor() const;
@@ -66,6 +72,10 @@ class RectTransform : public Component {
     // about their pivots (rotation is not part of the layout). Null when no canvas is above.
     std::optional<Rect> screenRect() const;
     Canvas* canvas() const;
+    // The product of the local scales (the smaller of x and y) of this object and its parents up
+    // to the canvas: what a text's size is multiplied by, so a panel folding away takes its
+    // text along.
+    float drawScale() const;
 };
 
 // Objects under enabled canvases that are active in the scene, in draw order: canvases by

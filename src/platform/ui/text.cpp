@@ -47,4 +47,10 @@ void Text::setText(std::string t) {
     ++changes_;
 }
 
+void Text::setTextFrom(std::string_view t) {
+    if (t == text_) return;
+    text_.assign(t);
+    ++changes_;
+}
+
 }  // namespace ds

@@ -2,6 +2,7 @@
 // A text label on the canvas. The renderer re-lays the glyphs out only when changeCount() moves.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/core/behaviour.hpp"
 
@@ -35,6 +36,9 @@ class Text : public Behaviour {
 
     // Assigning the text it already shows changes nothing (no re-layout).
     void setText(std::string t);
+    // The same from characters held elsewhere (a buffer a counter was formatted into): nothing
+    // is allocated when the text is unchanged, as it is in most frames of a ticking counter.
+    void setTextFrom(std::string_view t);
     const std::string& text() const { return text_; }
     // Real changes of the text so far.
     std::uint64_t changeCount() const { return changes_; }

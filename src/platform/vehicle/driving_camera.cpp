@@ -76,6 +76,16 @@ void DrivingCamera::lateUpdate() {
     Transform& self = transform();
     Vec3 pos = placed_ ? glm::mix(self.position(), goal, ease(followSpeed, dt)) : goal;
     const Vec3 look = tt.position() + Vec3(0, lookHeight, 0);
+    {
+        // A car backing up towards the camera would drive into it while it eases: it backs away
+        // with the car, never nearer than most of its distance (walls may still pull it in below).
+        const Vec3 toGoal = goal - look;
+        const float full = glm::length(toGoal);
+        const Vec3 d = pos - look;
+        const float len = glm::length(d);
+        const float nearest = 0.8f * full;
+        if (full > 1e-3f && len < nearest) pos = look + (len > 0.25f * full ? d / len : toGoal / full) * nearest;
+    }
     if (avoidWalls) {
         // How much nearer than its place behind the target it must stand: in at once (never a
         // frame inside the wall), back out gently.

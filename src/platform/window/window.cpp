@@ -121,6 +121,9 @@ struct Window::Impl {
     bool quit = false;
     bool focused = true;
     bool sizeSent = false;
+    Vec2 sentSize{0};              // the drawable size Input was last given
+    SDL_Rect windowed{0, 0, 0, 0};  // the window before it went fullscreen
+    bool coverScreen = false;       // fullscreen as a borderless window over the screen
     bool mouseAsTouch = false;  // SDL_MOUSE_TOUCH_EVENTS=1: clicks arrive as touches instead
     bool cursorLocked = false;  // what SDL was last told
     Vec2 pointScale{1};          // drawable pixels per window coordinate (high-DPI screens)
@@ -198,19 +201,25 @@ struct Window::Impl {
         Uint32 flags = SDL_WINDOW_OPENGL;
         if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        // A place kept from a screen that is no longer there would open the window out of sight.
-        bool onScreen = false;
-        if (options.position) {
-            const SDL_Point corner{static_cast<int>(options.position->x), static_cast<int>(options.position->y)};
-            for (int d = 0; d < SDL_GetNumVideoDisplays() && !onScreen; ++d) {
-                SDL_Rect b;
-                onScreen = SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&corner, &b);
-            }
+#endif
+        // A size or place kept from a larger or another screen would open the window partly out of
+        // sight, its buttons out of the mouse's reach: fit it to the screens there are now.
+        std::vector<Rect> screens;
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect b;
+            if (SDL_GetDisplayUsableBounds(d, &b) == 0 || SDL_GetDisplayBounds(d, &b) == 0)
+                screens.push_back({Vec2(float(b.x), float(b.y)), Vec2(float(b.w), float(b.h))});
         }
-        const int x = onScreen ? static_cast<int>(options.position->x) : SDL_WINDOWPOS_CENTERED;
-        const int y = onScreen ? static_cast<int>(options.position->y) : SDL_WINDOWPOS_CENTERED;
-        window = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
+        const WindowPlacement wanted{Vec2(float(options.width), float(options.height)), options.position};
+        const WindowPlacement fit = fitWindowToScreens(wanted, screens);
+        if (!(fit == wanted))
+            log::info("window: the kept {}x{} window is fitted to the screen: {}x{}{}", options.width, options.height,
+                      int(fit.size.x), int(fit.size.y), fit.position ? "" : ", centred");
+        const int x = fit.position ? static_cast<int>(fit.position->x) : SDL_WINDOWPOS_CENTERED;
+        const int y = fit.position ? static_cast<int>(fit.position->y) : SDL_WINDOWPOS_CENTERED;
+        window = SDL_CreateWindow(options.title.c_str(), x, y, int(fit.size.x), int(fit.size.y), flags);
         if (!window) {
             why = SDL_GetError();
             return false;
@@ -290,6 +299,25 @@ std::string probeDisplay() {
     return why;
 }
 
+WindowPlacement fitWindowToScreens(WindowPlacement wanted, const std::vector<Rect>& screens) {
+    if (screens.empty()) return wanted;
+    // The screen the window's corner is on, else the first.
+    const Rect* on = nullptr;
+    if (wanted.position)
+        for (const Rect& r : screens)
+            if (!on && r.contains(*wanted.position)) on = &r;
+    const Rect& screen = on ? *on : screens.front();
+    WindowPlacement out = wanted;
+    const float k = std::min({1.f, screen.size.x / std::max(wanted.size.x, 1.f), screen.size.y / std::max(wanted.size.y, 1.f)});
+    out.size = glm::max(glm::floor(wanted.size * k), Vec2(1));
+    if (!on) {
+        out.position.reset();
+    } else {
+        out.position = glm::clamp(*wanted.position, screen.min, screen.max() - out.size);
+    }
+    return out;
+}
+
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
@@ -332,17 +360,25 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     else log::debug("window: no game controllers ({})", SDL_GetError());
     impl->mouseAsTouch = hintOn(SDL_HINT_MOUSE_TOUCH_EVENTS);
     impl->updateScale();
-    const Vec2 d = impl->drawable();
-    log::info("window: {}x{}, {}", static_cast<int>(d.x), static_cast<int>(d.y), impl->info.description());
-    return std::unique_ptr<Window>(new Window(std::move(impl)));
+    auto window = std::unique_ptr<Window>(new Window(std::move(impl)));
+#ifndef __EMSCRIPTEN__
+    if (options.fullscreen) window->setFullscreen(true);
+#endif
+    const Vec2 d = window->impl_->drawable();
+    log::info("window: {}x{}, {}", static_cast<int>(d.x), static_cast<int>(d.y), window->impl_->info.description());
+    return window;
 }
 
 void Window::setCallbacks(WindowCallbacks callbacks) { impl_->callbacks = std::move(callbacks); }
 
 bool Window::pumpEvents(Input& input) {
     Impl& m = *impl_;
-    if (!m.sizeSent) {
-        input.setScreenSize(m.drawable());
+    // Sent whenever the drawable changed, whether or not the system said so (going fullscreen
+    // and back under some window managers sends no size event).
+    if (!m.sizeSent || m.drawable() != m.sentSize) {
+        m.updateScale();
+        m.sentSize = m.drawable();
+        input.setScreenSize(m.sentSize);
         m.sizeSent = true;
     }
     // A touch screen, or clicks that stand in for one, makes this a touch device.
@@ -364,7 +400,8 @@ bool Window::pumpEvents(Input& input) {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         m.updateScale();
-                        input.setScreenSize(m.drawable());
+                        m.sentSize = m.drawable();
+                        input.setScreenSize(m.sentSize);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: m.loseFocus(input); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: m.gainFocus(); break;
@@ -479,11 +516,41 @@ Vec2 Window::screenPosition() const {
     return Vec2(static_cast<float>(x), static_cast<float>(y));
 }
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::fullscreen() const { return impl_->coverScreen || (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 void Window::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Impl& m = *impl_;
+    if (on == fullscreen()) return;
+#ifdef __EMSCRIPTEN__
+    // The browser's own fullscreen.
+    if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         log::warn("window: fullscreen {} refused: {}", on ? "on" : "off", SDL_GetError());
+#else
+    // A borderless window over the whole screen: the system's fullscreen request needs a window
+    // manager to honour it (without one the window kept its size and showed a corner of a
+    // screen-sized frame). Leaving it comes back to the window the player had, size and place.
+    if (on) {
+        SDL_GetWindowSize(m.window, &m.windowed.w, &m.windowed.h);
+        SDL_GetWindowPosition(m.window, &m.windowed.x, &m.windowed.y);
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m.window)), &b) != 0) {
+            log::warn("window: fullscreen refused: {}", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(m.window, SDL_FALSE);
+        SDL_SetWindowPosition(m.window, b.x, b.y);
+        SDL_SetWindowSize(m.window, b.w, b.h);
+        SDL_RaiseWindow(m.window);
+    } else {
+        SDL_SetWindowBordered(m.window, SDL_TRUE);
+        if (m.windowed.w > 0) {
+            SDL_SetWindowSize(m.window, m.windowed.w, m.windowed.h);
+            SDL_SetWindowPosition(m.window, m.windowed.x, m.windowed.y);
+        }
+    }
+    m.coverScreen = on;
+#endif
+    m.updateScale();
 }
 
 void Window::setVsync(bool on) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace ds {
 
@@ -98,6 +99,17 @@ private:
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// Where a window of a kept size and place opens on the desktop's screens (their usable
+// rectangles, in desktop coordinates): a size larger than the screen is scaled down to fit it,
+// keeping its shape; a place that would leave part of the window off that screen is moved onto
+// it; a place on no screen at all is dropped (the window opens centred).
+struct WindowPlacement {
+    Vec2 size{1280, 720};
+    std::optional<Vec2> position;
+    friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+};
+WindowPlacement fitWindowToScreens(WindowPlacement wanted, const std::vector<Rect>& screens);
 
 // Reads a PNG file into 8-bit RGBA rows, top row first (tests and tools look at screenshots).
 struct Pixels {

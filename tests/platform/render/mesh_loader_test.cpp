@@ -71,7 +71,7 @@ TEST(MeshLoader, AGoodFileGivesItsNodesPartsAndMaterialsInOurAxes) {
 
     ASSERT_EQ(a->materials.size(), 2u);
     EXPECT_FLOAT_EQ(a->materials[0].color.y, 0.25f);
-    EXPECT_EQ(a->materials[0].surface, "brick");
+    EXPECT_EQ(a->materials[0].surface, Surface::Brick);
     EXPECT_FLOAT_EQ(a->materials[0].specular, 0.4f);
     EXPECT_FALSE(a->materials[0].tint);
     EXPECT_TRUE(a->materials[1].tint);
@@ -114,6 +114,7 @@ TEST(MeshLoader, BadFilesAreRefusedWithOneLineSayingWhy) {
         {"a root that is a child", [](glbfix::Model& m) { m.json["scenes"][0]["nodes"] = {1}; }, "", {}, "another node's child"},
         {"a node loop", [](glbfix::Model& m) { m.json["nodes"][1]["children"] = {0}; m.json.erase("scenes"); m.json.erase("scene"); }, "", {}, "loop"},
         {"a buffer in another file", [](glbfix::Model& m) { m.json["buffers"][0]["uri"] = "../../secret.bin"; }, "", {}, "another file"},
+        {"a surface the game has not", [](glbfix::Model& m) { m.json["materials"][0]["extras"]["surface"] = "marble"; }, "", {}, "unknown surface \"marble\""},
         {"lines, not triangles", [](glbfix::Model& m) { m.json["meshes"][0]["primitives"][1]["mode"] = 1; }, "", {}, "only triangles"},
         {"NaN position", [](glbfix::Model& m) { const float nan = std::nanf(""); std::memcpy(&m.bin[4], &nan, 4); }, "", {}, "not a finite number"},
         {"deep JSON", [](glbfix::Model& m) { nlohmann::json j = 1; for (int i = 0; i < 40; ++i) j = nlohmann::json::array({j}); m.json["extras"] = j; }, "", {}, "nested deeper"},

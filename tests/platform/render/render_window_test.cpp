@@ -17,6 +17,8 @@
 #include "platform/render/glb_fixture.hpp"
 #include "platform/render/mesh_asset.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particles.hpp"
+#include "platform/render/surfaces.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/nav_indicators.hpp"
 #include "platform/ui/button.hpp"
@@ -153,7 +155,9 @@ struct Stage {
         buttonRect->anchorMin = buttonRect->anchorMax = buttonRect->pivot = {1, 0};
         buttonRect->anchoredPosition = {-40, 40};
         buttonRect->sizeDelta = {260, 110};
-        btn.addComponent<Image>()->color = kGreen;
+        auto* face = btn.addComponent<Image>();
+        face->color = kGreen;
+        face->style = "flat";  // one colour edge to edge, so a pixel shows the tint exactly
         button = btn.addComponent<Button>();
         button->onClick.addHandler([this] {
             ++clicks;
@@ -421,8 +425,10 @@ TEST_F(RenderWindow, ImagesShowTheirTextureAndAMissingOneIsReportedOnce) {
 TEST_F(RenderWindow, AModelFileDrawsItsMaterialsAndTintWhereItsNodesSay) {
     fs::create_directories(dir_ / "models");
     {
+        glbfix::Model m = glbfix::square();
+        m.json["materials"][0].erase("extras");  // plain colours here; the surfaces have a test of their own
         std::ofstream out(dir_ / "models" / "square.glb", std::ios::binary);
-        out << glbfix::glb(glbfix::square());
+        out << glbfix::glb(m);
     }
     EnvGuard assets("DAYSHIFT_ASSETS");
     assets.set(dir_.c_str());
@@ -467,6 +473,112 @@ TEST_F(RenderWindow, AModelFileDrawsItsMaterialsAndTintWhereItsNodesSay) {
     EXPECT_FALSE(above.g < 0.55f && above.b > 0.95f) << "nothing of the file above the door alone: " << text(above);
     for (const auto& line : log::linesSinceMark()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
     clearMeshCache();
+}
+
+// Surfaces read back from the screen: a paved plane shows a pattern about the colour the plain
+// plane has, and a wall is darker at its foot than at its top.
+TEST_F(RenderWindow, ATexturedPlaneVariesAroundItsColourAndAWallDarkensAtItsFoot) {
+    auto frameOf = [&](Surface surface, const char* name, Pixels& out) {
+        Stage s;
+        s.box->visible = false;
+        s.w.find("Ground")->getComponent<MeshRenderer>()->surface = surface;
+        Object& wall = s.w.createObject("Wall");
+        wall.transform().setPosition({0, 1.5f, 8});
+        wall.transform().setLocalScale({8, 3, 0.3f});
+        auto* mr = wall.addComponent<MeshRenderer>();
+        mr->color = {0.85f, 0.85f, 0.8f, 1};
+        auto gw = open(s);
+        if (!gw) return false;
+        gw->frame(1.f / 60);
+        out = shot(*gw, name);
+        return true;
+    };
+    Pixels plain, paved;
+    if (!frameOf(Surface::None, "plain.png", plain)) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    ASSERT_TRUE(frameOf(Surface::Paving, "paved.png", paved));
+    // A patch of ground in front of the camera, clear of the button.
+    auto stats = [](const Pixels& p, double& mean, double& spread) {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = 560; y < 700; ++y)
+            for (int x = 200; x < 900; ++x) {
+                const double l = luminance(p.at(x, y));
+                sum += l, sq += l * l, ++n;
+            }
+        mean = sum / n;
+        spread = std::sqrt(std::max(0.0, sq / n - mean * mean));
+    };
+    double plainMean, plainSpread, pavedMean, pavedSpread;
+    stats(plain, plainMean, plainSpread);
+    stats(paved, pavedMean, pavedSpread);
+    EXPECT_GT(pavedSpread, 3 * plainSpread + 0.01) << "slabs and joints, not one flat grey";
+    EXPECT_NEAR(pavedMean, plainMean, 0.06 * plainMean) << "about the plain plane's colour";
+
+    // The wall's face towards the camera, low and high.
+    Stage where;
+    auto screen = [&](Vec3 p) { return Vec2(where.camera->worldToScreenPoint(p)); };
+    const Vec2 foot = screen({-2, 0.12f, 7.84f}), top = screen({-2, 2.8f, 7.84f});
+    const float lf = luminance(plain.at(int(foot.x), int(foot.y))), lt = luminance(plain.at(int(top.x), int(top.y)));
+    EXPECT_LT(lf, 0.85f * lt) << "foot " << lf << ", top " << lt;
+    EXPECT_GT(lf, 0.2f) << "darker, not black";
+}
+
+// Particles are sprites facing the camera: round and soft-edged however the emitter is turned,
+// and a flame adds light to the sky behind it as well as its colour.
+TEST_F(RenderWindow, ParticlesAreSoftSpritesFacingTheCameraAndFlamesGlow) {
+    Stage s;
+    s.box->visible = false;
+    auto emitter = [&](const char* name, Vec3 at, ParticleSprite sprite, Color c) {
+        Object& o = s.w.createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setEulerAngles({35, 60, 10});  // turned any way: sprites face the camera regardless
+        auto* pe = o.addComponent<ParticleEmitter>();
+        pe->burst = 1;
+        pe->rate = 0;
+        pe->speed = 0;
+        pe->gravity = 0;
+        pe->lifetime = 100;
+        pe->size = 2;
+        pe->endSize = 1;
+        pe->startColor = pe->endColor = c;
+        pe->sprite = sprite;
+        pe->Clear();  // the default burst it let out on being added
+        pe->Play();
+        return pe;
+    };
+    emitter("Puff", {-1.5f, 2.5f, 0}, ParticleSprite::Soft, Stage::kRed);
+    emitter("Glow", {2.5f, 3.5f, 0}, ParticleSprite::Flame, {1, 0.5f, 0.1f, 1});
+    Pixels sky;
+    {
+        Stage bare;
+        bare.box->visible = false;
+        auto gw = open(bare);
+        if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+        gw->frame(1.f / 60);
+        sky = shot(*gw, "no_particles.png");
+    }
+    auto gw = open(s);
+    ASSERT_TRUE(gw) << noWindow_;
+    gw->frame(1.f / 60);
+    EXPECT_EQ(gw->renderer().stats().particles, 2);
+    Pixels p = shot(*gw, "particles.png");
+    auto at = [&](const Pixels& px, Vec3 w) {
+        const Vec2 q = s.screenOf(w);
+        return px.at(int(q.x), int(q.y));
+    };
+    auto redness = [](Color c) { return c.r - std::max(c.g, c.b); };
+    const Vec3 c(-1.5f, 2.5f, 0);
+    const float centre = redness(at(p, c));
+    const float ring = redness(at(p, c + Vec3(0.45f, 0, 0))), ringUp = redness(at(p, c + Vec3(0, 0.45f, 0)));
+    const float corner = redness(at(p, c + Vec3(0.9f, 0.9f, 0)));
+    EXPECT_GT(centre, 0.5f) << "red in the middle";
+    EXPECT_TRUE(ring < centre - 0.1f && ring > 0.05f) << "fading towards the edge: " << ring << " of " << centre;
+    EXPECT_NEAR(ring, ringUp, 0.08f) << "as much across as up: round, facing the camera";
+    EXPECT_LT(corner, redness(at(sky, c + Vec3(0.9f, 0.9f, 0))) + 0.03f) << "the quad's corner shows the sky";
+    const Color glow = at(p, {2.5f, 3.5f, 0}), behind = at(sky, {2.5f, 3.5f, 0});
+    EXPECT_GT(glow.r, behind.r + 0.1f) << text(glow) << " over " << text(behind);
+    EXPECT_GT(luminance(glow), luminance(behind) + 0.05f) << "light added to the sky: " << text(glow) << " over " << text(behind);
+    EXPECT_GT(glow.r, glow.b + 0.2f) << "and still the flame's colour: " << text(glow);
 }
 
 // System events as SDL delivers them: keys, fingers in pixels, focus going, the window closing.

@@ -109,3 +109,37 @@ TEST(Indicator, MarkersSitOnTheirTargetOrOnTheEdgeClearOfTheHud) {
         for (const auto& b : hud) EXPECT_FALSE(b.contains(p.point, 0)) << p.point.x << ", " << p.point.y;
     }
 }
+
+// The off-screen arrow points the way to turn, through the full circle of bearings: a target
+// behind the right shoulder gets an arrow on the right, never at the top left; straight behind,
+// at the bottom.
+TEST(Indicator, TheArrowIsOnTheSideToTurnToForEveryBearing) {
+    const Vec2 screen(1280, 720);
+    const Vec3 eye(0, 2, 0), forward(0, 0, 1), right(-1, 0, 0);  // looking along +z, up +y
+    const Mat4 vp = glm::perspective(glm::radians(60.f), screen.x / screen.y, 0.1f, 500.f) *
+                    glm::lookAt(eye, eye + forward, Vec3(0, 1, 0));
+    enum Side { Ahead, Right, Left, Bottom };
+    const struct { float bearing; Side side; } cases[] = {
+        {0, Ahead},    {20, Ahead},   {60, Right},   {90, Right},  {120, Right}, {150, Right}, {170, Right},
+        {180, Bottom}, {190, Left},   {210, Left},   {240, Left},  {270, Left},  {300, Left},  {340, Ahead},
+    };
+    for (float height : {0.5f, 2.f, 6.f}) {  // below the eye (a grill), level with it, above it
+        for (const auto& c : cases) {
+            SCOPED_TRACE("bearing " + std::to_string(int(c.bearing)) + ", height " + std::to_string(height));
+            const float a = glm::radians(c.bearing);
+            const Vec3 target = Vec3(eye.x, height, eye.z) + 20.f * (forward * std::cos(a) + right * std::sin(a));
+            const auto p = NavIndicatorService::place(vp, target, screen, 48);
+            if (c.side == Ahead) {
+                EXPECT_TRUE(p.onScreen);
+                continue;
+            }
+            ASSERT_FALSE(p.onScreen);
+            const Vec2 want = c.side == Right ? Vec2(1, 0) : c.side == Left ? Vec2(-1, 0) : Vec2(0, 1);
+            EXPECT_GT(glm::dot(p.point - screen * 0.5f, want), 0.f) << p.point.x << ", " << p.point.y;
+            EXPECT_GT(glm::dot(p.direction, want), c.side == Bottom ? 0.9f : 0.f);
+            if (std::cos(a) < 0) {
+                EXPECT_GT(p.point.y, screen.y * 0.5f) << "a target behind goes to the lower half";
+            }
+        }
+    }
+}

@@ -245,6 +245,27 @@ TEST(VehicleCamera, PullsInFrontOfAWallBetweenItAndItsTargetAndEasesBackOut) {
     EXPECT_NEAR(glm::distance(cam.transform().position(), warden.transform().position()), free, 0.1f);
 }
 
+// Backing up fast towards the camera: the camera backs away with the target, never inside it.
+TEST(VehicleCamera, ATargetBackingTowardsItNeverComesNearerThanMostOfItsDistance) {
+    Road r;
+    Object& car = r.w.createObject("Car");
+    Object& cam = r.w.createObject("Cam");
+    auto* dc = cam.addComponent<DrivingCamera>();
+    dc->target = &car;
+    dc->distance = 6;
+    dc->height = 2;
+    r.seconds(0.5f);
+    float nearest = 100;
+    for (int i = 0; i < 120; ++i) {
+        car.transform().setPosition(car.transform().position() - Vec3(0, 0, 12.f / 60));  // 12 m/s backwards
+        r.seconds(1.f / 60);
+        nearest = std::min(nearest, glm::distance(cam.transform().position(), car.transform().position() + Vec3(0, dc->lookHeight, 0)));
+    }
+    const float full = glm::length(Vec3(0, dc->height - dc->lookHeight, -dc->distance));
+    EXPECT_GE(nearest, 0.8f * full - 0.01f);
+    EXPECT_LT(cam.transform().position().z, car.transform().position().z) << "still behind it";
+}
+
 TEST(VehicleCar, APadDrivesIt) {
     Road r;
     CarController& car = r.car();

@@ -49,21 +49,25 @@ inline nlohmann::json parseBoundedJson(std::string_view text, const JsonLimits& 
     // so a key named twice is refused (the parser would keep the last silently, and a scene's
     // second "Button" would wipe the first one's key binding); an array keeps the index of the
     // element being read. Together they spell the path shown in the error.
+    // Frames are kept when closed and reused by the next object or array at that depth, so a
+    // parse allocates for its widest objects once, not for every object.
     struct Frame {
         bool object = false;
-        std::unordered_set<std::string> keys;  // objects: the keys so far
-        std::string key;                       // objects: the key being read
+        std::vector<std::string> keys;         // objects: the keys so far (short keys: no allocation)
+        std::unordered_set<std::string> many;  // objects with many keys: all of them, for quick lookup
         long index = -1;                       // arrays: the element being read
     };
+    static constexpr std::size_t kScanKeys = 16;  // up to this many, a scan beats hashing
     std::vector<Frame> frames;
-    auto path = [&frames] {
+    std::size_t open = 0;  // frames[0, open) are the objects and arrays being read
+    auto path = [&] {
         std::string p;
-        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < open; ++i) {
             const Frame& f = frames[i];
             // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on "[" + s + "]" here.
             if (f.object) {
                 if (!p.empty()) p.push_back('.');
-                p.append(f.key);
+                p.append(f.keys.back());
             } else {
                 p.push_back('[');
                 p.append(std::to_string(f.index));
@@ -72,8 +76,22 @@ inline nlohmann::json parseBoundedJson(std::string_view text, const JsonLimits& 
         }
         return p.empty() ? std::string("the top-level object") : p;
     };
-    auto enterValue = [&frames] {
-        if (!frames.empty() && !frames.back().object) ++frames.back().index;
+    auto enterValue = [&] {
+        if (open > 0 && !frames[open - 1].object) ++frames[open - 1].index;
+    };
+    // Adds the key to the innermost object; false when it is there already.
+    auto addKey = [&](const std::string& key) {
+        Frame& f = frames[open - 1];
+        if (f.keys.size() < kScanKeys) {
+            for (const auto& k : f.keys)
+                if (k == key) return false;
+        } else {
+            if (f.many.empty()) f.many.insert(f.keys.begin(), f.keys.end());
+            if (!f.many.insert(key).second) return false;
+        }
+        // The last key stays at the back: it names the member being read, for the path.
+        f.keys.push_back(key);
+        return true;
     };
     // The parser builds iteratively but hands every value to this callback, with its depth; the
     // first breach stops the parse (the callback's refusal is turned into an error below).
@@ -81,24 +99,26 @@ inline nlohmann::json parseBoundedJson(std::string_view text, const JsonLimits& 
         if (!problem.empty()) return false;
         switch (event) {
             case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
+            case json::parse_event_t::array_start: {
                 enterValue();
-                frames.push_back({event == json::parse_event_t::object_start, {}, {}, -1});
+                if (open == frames.size()) frames.emplace_back();
+                Frame& f = frames[open++];
+                f.object = event == json::parse_event_t::object_start;
+                f.keys.clear();
+                f.many.clear();
+                f.index = -1;
                 break;
+            }
             case json::parse_event_t::object_end:
             case json::parse_event_t::array_end:
-                if (!frames.empty()) frames.pop_back();
+                if (open > 0) --open;
                 break;
             case json::parse_event_t::value: enterValue(); break;
             case json::parse_event_t::key:
-                if (!frames.empty() && parsed.is_string()) {
-                    Frame& f = frames.back();
-                    f.key = parsed.get_ref<const std::string&>();
-                    if (!f.keys.insert(f.key).second) {
-                        problem = "the key \"";
-                        problem.append(f.key).append("\" appears twice in ").append(path());
-                        return false;
-                    }
+                if (open > 0 && parsed.is_string() && !addKey(parsed.get_ref<const std::string&>())) {
+                    problem = "the key \"";
+                    problem.append(parsed.get_ref<const std::string&>()).append("\" appears twice in ").append(path());
+                    return false;
                 }
                 break;
         }

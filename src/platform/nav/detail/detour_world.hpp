@@ -4,6 +4,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -25,8 +26,20 @@ struct NavAgentProxy {
     std::size_t slot = 0;
 };
 
+// A mesh as Detour's own tile data: what a build makes and what a baked file holds.
+struct NavTiles {
+    struct Tile {
+        std::vector<unsigned char> data;
+        int polys = 0;
+    };
+    dtNavMeshParams params{};
+    std::vector<Tile> tiles;
+};
+
 struct NavMeshSystem::Impl {
     NavMeshSettings settings;
+    std::filesystem::path bakeFolder;
+    NavTiles built;  // the tiles of the last build, until they are written to the bake file
     NavBuildStats stats;
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
@@ -38,6 +51,7 @@ struct NavMeshSystem::Impl {
     ~Impl();
     void destroyMesh();
     bool buildTiles(const NavGeometry& g);
+    bool useTiles(const NavTiles& tiles, bool report = true);  // the mesh, queries and crowd from ready tile data
 
     void addAgent(NavAgent& a);
     void removeAgent(NavAgent& a);

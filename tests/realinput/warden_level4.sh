@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Warden level 5 of the player's count played with real keys from xdotool in a real window: the
+# keys and pauses of e2e/warden_level4_win_keys.play as real key events. Passes when the level was won.
+#   warden_level4.sh DAYSHIFT
+set -uo pipefail
+GAME=${1:?usage: warden_level4.sh DAYSHIFT}
+SCENE=TrafficGamePlayMain
+READY="Traffic GamePlay level : 4"
+UNLOCK_KEY=TUnlockedLevel
+UNLOCK_VALUE=5
+LEVEL_KEYS="TCurentLevel 4 TUnlockedLevel 4"
+WHAT="Warden level 5"
+source "$(dirname "$0")/real_play.sh"
+
+moves() {
+    keys_of "$(dirname "$0")/../e2e/warden_level4_win_keys.play"
+    sleep 3.5  # the win panel comes a moment after the last step
+}
+play_three_times
