@@ -417,7 +417,7 @@ async function main() {
       if (shown.frames <= hidden.frames) throw new Error('no frames after the page came back');
       await phone.screenshot('family-paused');
       await phone.tap('@GameManager.pauseDailog/Box/Resume');
-      if ((await phone.probe('scene')).timeScale !== 1) throw new Error('Resume did not resume');
+      await phone.waitFor('the level resumed', async () => (await phone.probe('scene')).timeScale === 1, 10);
     });
     await run('the browser\'s back button is the back key and stays in the game', async () => {
       const before = phone.page.url();
