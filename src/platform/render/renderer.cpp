@@ -1585,15 +1585,19 @@ struct Renderer::Impl {
                 triangle(c + Vec2(-r, 0), c + Vec2(r, 0), p, col);
                 triangle(c + Vec2(0, -r), c + Vec2(-r, 0), c + Vec2(r, 0), col);
                 const std::string label = e.label.empty() ? fmt::format("{:.0f} m", dist) : fmt::format("{}  {:.0f} m", e.label, dist);
-                text(label, {c - Vec2(150 * s, 3.2f * r), {300 * s, 1.6f * r}}, 20 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+                // The label keeps clear of the HUD: above the pin, else beside or below it, else none.
+                const Vec2 size(std::min(300.f, static_cast<float>(label.size()) * 12 + 16) * s, 1.6f * r);
+                if (auto b = NavIndicatorService::labelBox(c - Vec2(0, r), size, 0.4f * r, screen, keepOut))
+                    text(label, {b->min, b->max - b->min}, 20 * s, TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
             } else {
                 // Off screen: an arrow on the edge, pointing the way, clear of the HUD.
                 const Vec2 at = p;
                 const Vec2 f = placed.direction, side(-f.y, f.x);
                 const float r = 18 * s;
                 triangle(at + f * r, at - f * r * 0.6f + side * r, at - f * r * 0.6f - side * r, col);
-                text(fmt::format("{:.0f} m", dist), {at - f * (r * 2.2f) - Vec2(60 * s, 12 * s), {120 * s, 24 * s}}, 18 * s,
-                     TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
+                if (auto b = NavIndicatorService::labelBox(at - f * (r * 2.2f), Vec2(90 * s, 24 * s), 0, screen, keepOut))
+                    text(fmt::format("{:.0f} m", dist), {b->min, b->max - b->min}, 18 * s,
+                         TextAlignment::MiddleCenter, Vec4(1, 1, 1, 1));
             }
         }
     }
