@@ -80,7 +80,8 @@ if(CMAKE_CROSSCOMPILING)
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
   set(DS_MODELGEN_COMMAND ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
-  set(DS_MODELGEN_DEPENDS ds_modelgen_host)
+  # The file as well as the target: a rebuilt generator makes the models again.
+  set(DS_MODELGEN_DEPENDS ds_modelgen_host ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
 else()
   set(DS_MODELGEN_COMMAND ds_modelgen)
   set(DS_MODELGEN_DEPENDS ds_modelgen)
