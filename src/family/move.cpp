@@ -8,6 +8,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/services/localized_text.hpp"
 #include "platform/services/nav_indicators.hpp"
 #include "platform/services/prefs.hpp"
 #include "state/keys.hpp"
@@ -128,10 +129,26 @@ void Move::PlayerWalk(float vertical) {
         gm.LeftRightBaloon->setActive(false);
     } else {
         gm.Baloon1->setActive(false);
-        gm.Baloon2->setActive(true);
+        // The action hint's bubble comes up with the first step; until there is something to
+        // pick up it says where to go rather than stand empty.
+        gm.baloon2 = GameManager::writeBubble(*gm.Baloon2, "Follow the yellow arrow");
         gm.LeftRightBaloon->setActive(true);
+        showTurnHint(*gm.LeftRightBaloon);
     }
     TutDone = true;
+}
+
+void Move::showTurnHint(ds::Object& bubble) {
+    // The turning hint speaks of what the player walks with: a finger drags, keys and a pad turn.
+    const ds::Input* in = ds::Input::current();
+    if (!in || bubble.transform().childCount() == 0) return;
+    auto* text = bubble.transform().child(0).object().getComponent<ds::LocalizedText>();
+    if (!text) return;
+    switch (in->lastDevice()) {
+        case ds::InputDevice::Keyboard: text->setTerm("Turn with A and D or the arrow keys"); break;
+        case ds::InputDevice::Gamepad: text->setTerm("Turn with the right stick"); break;
+        case ds::InputDevice::Pointer: text->setTerm(kTurnByFinger); break;
+    }
 }
 
 void Move::onTriggerEnter(ds::Collider& other) {

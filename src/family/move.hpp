@@ -62,7 +62,10 @@ class Move : public ds::Behaviour {
     // Dresses him from the saved wardrobe keys.
     void dress();
 
+    static constexpr const char* kTurnByFinger = "Drag on the right side of the screen to turn";
+
 private:
+    void showTurnHint(ds::Object& bubble);
     ds::CharacterController* controller() const;
     float fall_ = 0;        // metres per second downwards while off the ground
     float keyWalk_ = 0;     // the walk the keys asked for last

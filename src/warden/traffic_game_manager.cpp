@@ -439,9 +439,18 @@ void TrafficGameManager::TakeBribeF() {
 void TrafficGameManager::ArrestF() {
     Areest = true;
     car1->setActive(true);
+    // The warden salutes the arrest; the Gait hands the arm to the salute's rules meanwhile.
+    if (ds::Animator* a = PlayerAnim.get()) {
+        a->setBool("Salute", true);
+        invoke(&TrafficGameManager::SaluteDone, 0.9f);
+    }
     invoke(&TrafficGameManager::CoinAniOff, 2.f);
     invoke(&TrafficGameManager::LevelCompletefunction, 1.f);
     cashCounter().CoinAni_ = true;
+}
+
+void TrafficGameManager::SaluteDone() {
+    if (ds::Animator* a = PlayerAnim.get()) a->setBool("Salute", false);
 }
 
 void TrafficGameManager::RateUs() { AddsCalling::Show_Rating(); }
@@ -561,6 +570,7 @@ void TrafficGameManager::describe(ds::ClassInfo<TrafficGameManager>& c) {
         .method("ArrestF", &T::ArrestF)
         .method("TakeBribeF", &T::TakeBribeF)
         .method("CoinAniOff", &T::CoinAniOff)
+        .method("SaluteDone", &T::SaluteDone)
         .method("RateUs", &T::RateUs)
         .method("ActionBtn_Fun", &T::ActionBtn_Fun)
         .method("PickIteam", &T::PickIteam)

@@ -157,6 +157,7 @@ class TrafficGameManager : public ds::Behaviour {
     void ArrestF();
     void TakeBribeF();
     void CoinAniOff();
+    void SaluteDone();  // the warden's arm comes down after the arrest's salute
     void RateUs();
 
     // Mission steps: the action button and its delayed second halves

@@ -1,6 +1,7 @@
 // The father's controller on the rig: outfit, walking through the physics, hints, the volumes he
 // meets, the end of the driving-away level.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "family/game_manager.hpp"
 #include "family/move.hpp"
@@ -8,6 +9,7 @@
 #include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/particles.hpp"
+#include "platform/services/localized_text.hpp"
 
 using namespace ds;
 using family_test::Rig;
@@ -64,6 +66,7 @@ TEST(FamilyFather, TheFirstWalkShowsTheTutorialHintsOnce) {
         r.move->PlayerWalk(1);
         EXPECT_FALSE(r.gm->Baloon1->activeSelf());
         EXPECT_TRUE(r.gm->Baloon2->activeSelf());
+        EXPECT_EQ(r.text(*r.gm->Baloon2), "Follow the yellow arrow") << "never an empty bubble";
         EXPECT_TRUE(r.gm->LeftRightBaloon->activeSelf());
         EXPECT_TRUE(r.move->TutDone);
         r.gm->Baloon2->setActive(false);
@@ -264,4 +267,31 @@ TEST(FamilyFather, TheKeysAndThePadWalkHimOnlyOnceTheWalkControlIsUp) {
     r.input->injectKey(Key::W, false);
     r.frames(2);
     EXPECT_GT(walked(), 1.5f);
+}
+
+TEST(FamilyFather, TheTurningHintSpeaksOfWhatThePlayerWalksWith) {
+    struct Case {
+        const char* device;
+        std::function<void(Input&, bool)> walk;
+        const char* term;
+    };
+    const Case cases[] = {
+        {"keys", [](Input& in, bool down) { in.injectKey(Key::W, down); }, "Turn with A and D or the arrow keys"},
+        {"pad", [](Input& in, bool down) { in.injectPadButton(PadButton::DPadUp, down); }, "Turn with the right stick"},
+        {"finger", [](Input& in, bool down) { in.injectTouch(1, down ? TouchPhase::Began : TouchPhase::Ended, Vec2(110, 490)); },
+         "Drag on the right side of the screen to turn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Rig r(0);
+        r.seconds(5.2f);
+        c.walk(*r.input, true);
+        r.frames(3);
+        c.walk(*r.input, false);
+        r.frames(2);
+        ASSERT_TRUE(r.gm->LeftRightBaloon->activeSelf());
+        auto* text = r.gm->LeftRightBaloon->transform().child(0).object().getComponent<LocalizedText>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->term(), c.term);
+    }
 }

@@ -236,6 +236,18 @@ Model vehicles(uint64_t seed) {
         Piece vz = roundBox({0.26f, 0.1f, 0.03f}, 0.012f, 1);
         for (vec3& v : vz.p) v.z -= 1.4f * v.x * v.x;  // curves round the face
         m.add(visor, glass, vz);
+        // A steering wheel (its axis along y): rim, three spokes and a boss.
+        const int sw = m.node("Car.SteeringWheel", {-0.4f, 0.98f, 0.42f});
+        m.nodes.back().occludes = false;
+        std::vector<vec3> ring;
+        for (int k = 0; k <= 20; ++k) {
+            const float a = 2 * kPi * static_cast<float>(k) / 20.0f;
+            ring.push_back({0.17f * std::cos(a), 0, 0.17f * std::sin(a)});
+        }
+        m.add(sw, trim, tube(ring, {0.018f}, 6));
+        for (float a : {0.0f, 180.0f, 270.0f})
+            m.add(sw, trim, roundBox({0.16f, 0.015f, 0.03f}, 0.007f), at(vec3(0), {0, a, 0}) * at({0.085f, 0, 0}));
+        m.add(sw, trim, roundCylinder(0.045f, 0.04f, 0.01f, 12), at({0, -0.02f, 0}));
         const int lens = m.node("Camera.Lens", {-6, 1, 0});
         m.nodes.back().occludes = false;
         m.add(lens, trim, roundCylinder(0.08f, 0.12f, 0.015f, 16), at({0, -0.06f, 0}));

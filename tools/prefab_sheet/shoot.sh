@@ -2,7 +2,7 @@
 # Screenshots of the game's prefabs and of every level's opening: shoot.sh OUTDIR [BUILD] [SOURCE]
 # BUILD is a build folder (default build/), SOURCE the source tree whose assets it runs on
 # (default this one), so an older build beside a newer one gives before-and-after pictures.
-# Draws off-screen (no X server needed); writes OUTDIR/prefab_sheet.png, people_sheet.png,
+# Draws on an X server of its own (Xvfb, 1920 x 1080, so the window keeps its 1280 x 720); writes OUTDIR/prefab_sheet.png, people_sheet.png,
 # warden_level1.png .. warden_level10.png and family_level1.png .. family_level10.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +31,12 @@ rm = __import__("os").remove(p)
 json.dump(d, open(p, "w"))
 PY
 
-game() { SDL_VIDEODRIVER=offscreen "$build/app/dayshift" --assets "$assets" --fresh --data-dir "$tmp/data" -q "$@"; }
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$tmp/display" 2> /dev/null &
+xvfb=$!
+trap 'kill $xvfb 2> /dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$tmp/display")
+game() { "$build/app/dayshift" --assets "$assets" --fresh --data-dir "$tmp/data" -q "$@"; }
 game --scene "Prefab Sheet" --frames 3 --screenshot "$out/prefab_sheet.png"
 game --scene "People Sheet" --frames 3 --screenshot "$out/people_sheet.png"
 for n in $(seq 0 9); do

@@ -71,6 +71,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableHookOn_ = false;  // onEnable ran and onDisable has not yet
+    std::uint8_t hooks_ = detail::kHookAll;  // the frame hooks its class overrides
     std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the world's dispatch list
 };
 

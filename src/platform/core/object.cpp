@@ -51,6 +51,29 @@ std::uint64_t kindsOf(const Component& c, std::uint64_t wanted) {
     }
     return k.is & wanted;
 }
+namespace {
+struct HookTable {
+    std::mutex lock;
+    std::unordered_map<std::type_index, std::uint8_t> byClass;
+};
+HookTable& hookTable() {
+    static HookTable t;
+    return t;
+}
+}  // namespace
+
+void registerHooks(const std::type_info& type, std::uint8_t hooks) {
+    HookTable& t = hookTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    t.byClass[std::type_index(type)] = hooks;
+}
+
+std::uint8_t hooksOf(const std::type_info& type) {
+    HookTable& t = hookTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.byClass.find(std::type_index(type));
+    return it == t.byClass.end() ? std::uint8_t{kHookAll} : it->second;
+}
 }  // namespace detail
 
 // --- Component -----------------------------------------------------------------------------------

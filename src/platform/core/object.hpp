@@ -155,6 +155,8 @@ public:
     T* getComponentInChildren(bool includeInactive = false) const;
     template <class T>
     T* addComponent() {
+        static const bool hooksNoted = (detail::noteHooks<T>(), true);
+        (void)hooksNoted;
         auto* p = new T();
         attach(std::unique_ptr<Component>(p));
         return p;

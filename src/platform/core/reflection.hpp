@@ -9,7 +9,9 @@
 //
 // Lookups of unknown classes, fields or methods throw ReflectionError with a clear message.
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +24,38 @@
 #include "platform/core/value.hpp"
 
 namespace ds {
+
+class Behaviour;
+
+namespace detail {
+// Which of the frame's hooks a behaviour class has its own body for, told apart at compile time
+// (a hook the class does not override names Behaviour's empty one). The frame steps over
+// behaviours whose class left a hook alone. A hook the check cannot see (declared private, or
+// overloaded) counts as overridden.
+enum : std::uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookAll = 7 };
+void registerHooks(const std::type_info& type, std::uint8_t hooks);
+std::uint8_t hooksOf(const std::type_info& type);  // kHookAll for a class never noted
+template <class T>
+void noteHooks() {
+    std::uint8_t m = 0;
+    if constexpr (requires { &T::fixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>) m |= kHookFixedUpdate;
+    } else {
+        m |= kHookFixedUpdate;
+    }
+    if constexpr (requires { &T::update; }) {
+        if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) m |= kHookUpdate;
+    } else {
+        m |= kHookUpdate;
+    }
+    if constexpr (requires { &T::lateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>) m |= kHookLateUpdate;
+    } else {
+        m |= kHookLateUpdate;
+    }
+    registerHooks(typeid(T), m);
+}
+}  // namespace detail
 
 class Object;
 class Component;
@@ -417,6 +451,7 @@ private:
 template <class T>
 struct Registrar {
     Registrar() {
+        detail::noteHooks<T>();
         Registry::get().addPending(T::kClassName, [](ClassDesc& d) {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
                 d.create = [] { return std::unique_ptr<Component>(new T()); };

@@ -157,7 +157,9 @@ void World::registerComponent(Component& c) {
     if (auto b = dynamic_cast<Behaviour*>(&c)) {
         b->slot_ = behaviours_.size();
         behaviours_.push_back(b);
-        if (live_.size() * 64 < behaviours_.size()) live_.push_back(0);
+        b->hooks_ = detail::hooksOf(typeid(*b));
+        if (live_[0].size() * 64 < behaviours_.size())
+            for (auto& bits : live_) bits.push_back(0);
     }
 }
 
@@ -413,15 +415,23 @@ std::vector<Object*> World::roots() const {
 void World::markLive(const Behaviour& b, bool on) {
     const std::size_t i = b.slot_;
     if (i >= behaviours_.size() || behaviours_[i] != &b) return;
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    if (on) live_[i / 64] |= bit;
-    else live_[i / 64] &= ~bit;
+    // Until it has started, a behaviour is visited by the fixed and frame passes whatever its
+    // hooks, since the first of them to reach it runs its start().
+    const bool pass[kPasses] = {on && ((b.hooks_ & detail::kHookFixedUpdate) || !b.started_),
+                                on && ((b.hooks_ & detail::kHookUpdate) || !b.started_), on && (b.hooks_ & detail::kHookLateUpdate)};
+    for (int p = 0; p < kPasses; ++p) setLive(p, i, pass[p]);
 }
 
-std::size_t World::nextLive(std::size_t i, std::size_t n) const {
+void World::setLive(int pass, std::size_t i, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (on) live_[pass][i / 64] |= bit;
+    else live_[pass][i / 64] &= ~bit;
+}
+
+std::size_t World::nextLive(int pass, std::size_t i, std::size_t n) const {
     // Read afresh at each step: a hook may enable or disable behaviours further on.
     while (i < n) {
-        const std::uint64_t word = live_[i / 64] >> (i % 64);
+        const std::uint64_t word = live_[pass][i / 64] >> (i % 64);
         if (word) return i + static_cast<std::size_t>(std::countr_zero(word));
         i = (i / 64 + 1) * 64;
     }
@@ -431,10 +441,10 @@ std::size_t World::nextLive(std::size_t i, std::size_t n) const {
 void World::compactBehaviours() {
     if (!behavioursDirty_) return;
     std::erase(behaviours_, nullptr);
-    live_.assign((behaviours_.size() + 63) / 64, 0);
+    for (auto& bits : live_) bits.assign((behaviours_.size() + 63) / 64, 0);
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         behaviours_[i]->slot_ = i;
-        if (behaviours_[i]->enableHookOn_) live_[i / 64] |= std::uint64_t{1} << (i % 64);
+        if (behaviours_[i]->enableHookOn_) markLive(*behaviours_[i], true);
     }
     behavioursDirty_ = false;
 }
@@ -670,10 +680,14 @@ void World::fixedSteps() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += step;
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
+        for (std::size_t i = nextLive(kFixedPass, 0, n); i < n; i = nextLive(kFixedPass, i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             ensureStarted(*b);
+            if (!(b->hooks_ & detail::kHookFixedUpdate)) {
+                if (b->slot_ == i && behaviours_[i] == b && b->started_) setLive(kFixedPass, i, false);
+                continue;
+            }
             if (b->enableHookOn_) guarded(*b, "fixedUpdate", [&] { b->fixedUpdate(); });
         }
         for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
@@ -711,10 +725,14 @@ void World::runFrame(float unscaledDt) {
     // 3. frame step
     {
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
+        for (std::size_t i = nextLive(kUpdatePass, 0, n); i < n; i = nextLive(kUpdatePass, i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             ensureStarted(*b);
+            if (!(b->hooks_ & detail::kHookUpdate)) {
+                if (b->slot_ == i && behaviours_[i] == b && b->started_) setLive(kUpdatePass, i, false);
+                continue;
+            }
             if (b->enableHookOn_) guarded(*b, "update", [&] { b->update(); });
         }
     }
@@ -734,7 +752,7 @@ void World::runFrame(float unscaledDt) {
     // 5. late frame step
     {
         const std::size_t n = behaviours_.size();
-        for (std::size_t i = nextLive(0, n); i < n; i = nextLive(i + 1, n)) {
+        for (std::size_t i = nextLive(kLatePass, 0, n); i < n; i = nextLive(kLatePass, i + 1, n)) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->enableHookOn_ || b->object().destroying_) continue;
             guarded(*b, "lateUpdate", [&] { b->lateUpdate(); });

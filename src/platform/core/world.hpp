@@ -307,7 +307,8 @@ private:
     void attachToScene(Object& o, Scene& s, std::optional<std::size_t> at = {});
     void compactBehaviours();
     void markLive(const Behaviour& b, bool on);
-    std::size_t nextLive(std::size_t i, std::size_t n) const;  // the first live slot at i or after, else n
+    void setLive(int pass, std::size_t slot, bool on);
+    std::size_t nextLive(int pass, std::size_t i, std::size_t n) const;  // the first live slot at i or after, else n
     void addCall(DelayedCall c);
     void runDelayedCalls();
     void runRoutines();
@@ -323,9 +324,11 @@ private:
     double accumulator_ = 0;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted between frames
-    // One bit per slot of behaviours_: set while its onEnable has run and its onDisable not, so
-    // the frame's passes step over inactive behaviours a word at a time.
-    std::vector<std::uint64_t> live_;
+    // Per pass (fixed, frame, late), one bit per slot of behaviours_: set while its onEnable has
+    // run and its onDisable not, and its class has that hook (or it has yet to start), so the
+    // passes step over the rest a word at a time.
+    static constexpr int kPasses = 3, kFixedPass = 0, kUpdatePass = 1, kLatePass = 2;
+    std::vector<std::uint64_t> live_[kPasses];
     bool behavioursDirty_ = false;
     std::vector<Handle<Object>> pendingDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;

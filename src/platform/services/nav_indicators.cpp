@@ -62,6 +62,22 @@ void NavIndicatorService::endOfFrame(World&) {
     if (dirty_) rebuild();
 }
 
+std::optional<NavIndicatorService::Box> NavIndicatorService::labelBox(Vec2 at, Vec2 size, float gap, Vec2 screen,
+                                                                     const std::vector<Box>& keepOut) {
+    const Vec2 half = size * 0.5f;
+    const Vec2 centres[] = {at - Vec2(0, gap + half.y), at + Vec2(0, gap + half.y), at + Vec2(gap + half.x, 0),
+                            at - Vec2(gap + half.x, 0)};
+    for (Vec2 c : centres) {
+        const Box b{c - half, c + half};
+        if (b.min.x < 0 || b.min.y < 0 || b.max.x > screen.x || b.max.y > screen.y) continue;
+        const bool clear = std::none_of(keepOut.begin(), keepOut.end(), [&](const Box& k) {
+            return b.min.x < k.max.x && k.min.x < b.max.x && b.min.y < k.max.y && k.min.y < b.max.y;
+        });
+        if (clear) return b;
+    }
+    return std::nullopt;
+}
+
 NavIndicatorService::Placement NavIndicatorService::place(const Mat4& viewProjection, Vec3 target, Vec2 screen,
                                                           float margin, const std::vector<Box>& keepOut) {
     Placement out;

@@ -3,6 +3,7 @@
 // active, pointing at its target. The service keeps the list the renderer draws from; game code
 // switches indicators with setEnabled() and asks the service to refresh().
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     };
     static Placement place(const Mat4& viewProjection, Vec3 target, Vec2 screen, float margin,
                            const std::vector<Box>& keepOut = {});
+    // Where a marker's label of the given size goes: centred above `at` (by gap), else below it,
+    // else to its right or left, the first place on screen and clear of every keep-out rectangle;
+    // none when all four are covered (the marker then shows without its label).
+    static std::optional<Box> labelBox(Vec2 at, Vec2 size, float gap, Vec2 screen, const std::vector<Box>& keepOut);
 
 private:
     friend class NavIndicator;

@@ -8,6 +8,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/gameplay_pause.hpp"
 #include "platform/ui/modal_panel.hpp"
+#include "platform/ui/orientation.hpp"
 #include "platform/ui/toggle.hpp"
 
 #include <cmath>
@@ -294,6 +295,21 @@ void EventSystem::endOfFrame(World&) {
 }
 
 void EventSystem::input(World&) {
+    // A screen taller than wide shows the turn-your-phone notice: nothing under it takes input,
+    // and a level pauses as the notice comes.
+    if (Input* in = world_.system<Input>(); in && turnScreenNotice(in->screenSize())) {
+        if (!portrait_) {
+            portrait_ = true;
+            for (auto& [id, h] : captured_)
+                if (Control* c = h.get()) c->cancelPointer();
+            captured_.clear();
+            GameplayPause::request(GameplayPause::Cause::FocusLost);
+        }
+        if (in->backReleased()) in->takeBack();
+        scripted_.clear();
+        return;
+    }
+    portrait_ = false;
     if (Input* in = world_.system<Input>()) keysAndPad(*in);
     if (Input* in = world_.system<Input>()) {
         // Copy: handlers may inject input.

@@ -16,6 +16,7 @@
 // A back-key release (Escape, a phone's back key, the pad's Back) that nothing on screen acted on
 // asks the scene's GameplayPause (at the end of the frame, after every behaviour had its look).
 // While a modal panel shows (modal_panel.hpp), all of this reaches only its own controls.
+// On a screen taller than wide (orientation.hpp) none of it happens: the notice to turn it shows.
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ private:
     void releaseBinding(int pointer);
 
     Handle<Control> focused_;
+    bool portrait_ = false;  // the turn-your-phone notice shows
     World& world_;
 
     std::map<int, Handle<Control>> captured_;

@@ -143,3 +143,31 @@ TEST(Indicator, TheArrowIsOnTheSideToTurnToForEveryBearing) {
         }
     }
 }
+
+// A marker's label sits above its pin unless the HUD is there: then below it, or beside it, and
+// with every side covered it is left out rather than drawn under a panel.
+TEST(Indicator, LabelsKeepClearOfTheHud) {
+    using Box = NavIndicatorService::Box;
+    const Vec2 screen(1280, 720), size(200, 30), pin(640, 100);
+    auto clearOf = [](const Box& a, const Box& b) { return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y; };
+    struct Case {
+        const char* what;
+        std::vector<Box> hud;
+        float wantCentreY;  // NaN: no label
+    } cases[] = {
+        {"nothing in the way: above", {}, 100 - 8 - 15},
+        {"the mission panel above it: below", {{{500, 0}, {800, 90}}}, 100 + 8 + 15},
+        {"the top bar and a bar below: beside", {{{0, 0}, {1280, 80}}, {{0, 120}, {1280, 200}}}, 100},
+        {"boxed in: none", {{{0, 0}, {1280, 80}}, {{0, 120}, {1280, 200}}, {{600, 80}, {1280, 120}}, {{0, 80}, {680, 120}}}, NAN},
+    };
+    for (const Case& c : cases) {
+        auto b = NavIndicatorService::labelBox(pin, size, 8, screen, c.hud);
+        if (std::isnan(c.wantCentreY)) {
+            EXPECT_FALSE(b) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(b) << c.what;
+        EXPECT_NEAR((b->min.y + b->max.y) / 2, c.wantCentreY, 0.5f) << c.what;
+        for (const Box& h : c.hud) EXPECT_TRUE(clearOf(*b, h)) << c.what;
+    }
+}

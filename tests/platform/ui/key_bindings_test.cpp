@@ -379,3 +379,29 @@ TEST(ModalPanels, TheBackKeyPressesTheBackControlOrNothing) {
     bare.key(Key::Escape);
     EXPECT_EQ(bare.pauser->getComponent<PauseProbe>()->pauses, 1);
 }
+
+// On a screen taller than wide the turn-your-phone notice covers the game: no press, key or pad
+// button reaches a control, the level pauses once as it comes, and a wide screen again is played
+// as before.
+TEST(TurnNotice, APortraitScreenTakesNoInputAndPausesTheLevelOnce) {
+    Ui u;
+    Button& b = u.button("B", {0, 0}, Key::X, PadButton::X);
+    Object& level = u.w.createObject("Level");
+    auto* probe = level.addComponent<PauseProbe>();
+    u.w.runFrame(kDt);
+    u.in.setScreenSize({720, 1280});
+    const Vec2 at = b.object().getComponent<RectTransform>()->screenRect()->center();
+    u.in.injectTouch(0, TouchPhase::Began, at);
+    u.w.runFrame(kDt);
+    u.in.injectTouch(0, TouchPhase::Ended, at);
+    u.w.runFrame(kDt);
+    u.key(Key::X);
+    u.pad(PadButton::X);
+    u.key(Key::Escape);
+    EXPECT_EQ(u.of(0).clicks, 0);
+    EXPECT_EQ(probe->pauses, 1);
+    u.in.setScreenSize({1280, 720});
+    u.key(Key::X);
+    EXPECT_EQ(u.of(0).clicks, 1);
+    EXPECT_EQ(probe->pauses, 1);
+}
