@@ -65,10 +65,12 @@ add_custom_command(OUTPUT ${DS_CLIP_FILES}
 # Made by our own generator; the seed fixes every random choice, so a build writes the same bytes.
 set(DS_MODEL_SEED 24 CACHE STRING "Seed of the model generator")
 set(DS_MODEL_NAMES people vehicles street trees)
-set(DS_MODEL_FILES)
+set(DS_MODEL_FILES ${DS_BUILT_ASSET_DIR}/models/fitted_boxes.glb ${DS_BUILT_ASSET_DIR}/models/fitted_parts.glb)
 foreach(name IN LISTS DS_MODEL_NAMES)
   list(APPEND DS_MODEL_FILES ${DS_BUILT_ASSET_DIR}/models/${name}.glb)
 endforeach()
+# Architecture, furniture and props made to the sizes the prefabs give them, one "kind:x,y,z" a line.
+set(DS_FITTED_LIST ${PROJECT_SOURCE_DIR}/tools/modelgen/fitted.txt)
 if(CMAKE_CROSSCOMPILING)
   # The target's executables cannot run here: build the generator for this machine on the side.
   include(ExternalProject)
@@ -87,8 +89,8 @@ else()
   set(DS_MODELGEN_DEPENDS ds_modelgen)
 endif()
 add_custom_command(OUTPUT ${DS_MODEL_FILES}
-  COMMAND ${DS_MODELGEN_COMMAND} ${DS_BUILT_ASSET_DIR}/models --seed ${DS_MODEL_SEED}
-  DEPENDS ${DS_MODELGEN_DEPENDS}
+  COMMAND ${DS_MODELGEN_COMMAND} ${DS_BUILT_ASSET_DIR}/models --seed ${DS_MODEL_SEED} --fitted ${DS_FITTED_LIST}
+  DEPENDS ${DS_MODELGEN_DEPENDS} ${DS_FITTED_LIST}
   COMMENT "Making models"
   VERBATIM)
 

@@ -201,7 +201,8 @@ TEST(ScreenMarkers, TheFamilyMeasuresFromTheFatherAndFoldsItsTextAway) {
 }
 
 // The top banner's strip is kept clear on the front end, as a real banner's safe area: no shown
-// control and no text of any screen lies under a top banner, at six window shapes.
+// control and no text of any screen lies under a top banner, and nothing covers part of a
+// control, at six window shapes.
 TEST(ScreenLayers, NoControlOrTitleOfTheFrontEndUnderTheTopBanner) {
     const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {800, 600}, {2520, 1080}, {720, 1280}, {1080, 1920}};
     auto overlap = [](const Rect& a, const Rect& b) {
@@ -226,6 +227,16 @@ TEST(ScreenLayers, NoControlOrTitleOfTheFrontEndUnderTheTopBanner) {
                 if (r && r->size.x > 0 && r->size.y > 0) {
                     EXPECT_FALSE(overlap(*r, banner)) << scene << ": " << o->path() << " under the top banner at "
                                                       << shape.x << "x" << shape.y;
+                }
+                // Nothing lies over a part of a control: its upper and lower halves both take presses.
+                auto* c = o->getComponent<Control>();
+                if (!c || !c->acceptsPointer() || !r) continue;
+                for (float f : {0.2f, 0.8f}) {
+                    Object* hit = s.world->system<EventSystem>()->hitTest(r->min + r->size * Vec2(0.5f, f));
+                    bool mine = false;
+                    for (Transform* t = hit ? &hit->transform() : nullptr; t && !mine; t = t->parent()) mine = &t->object() == o;
+                    EXPECT_TRUE(mine) << scene << ": " << o->path() << " is partly under " << (hit ? hit->path() : "nothing")
+                                      << " at " << shape.x << "x" << shape.y;
                 }
             }
         }

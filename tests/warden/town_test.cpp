@@ -3,7 +3,12 @@
 
 #include "platform/render/detail/font.hpp"
 #include "platform/services/localized_text.hpp"
+#include <set>
+
 #include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -259,5 +264,29 @@ TEST(WardenTown, ACoinAtTheCashPointIsDrawnOnTheCashDisplay) {
         EXPECT_TRUE(target->contains(at->center())) << screen.x << "x" << screen.y << ": the coin lands at " << at->center().x
                                                    << ", " << at->center().y;
         EXPECT_GT(glm::length(at->center() - from), 100.f);  // and it did fly
+    }
+}
+
+// Through every level's opening cutscene and its first seconds of play, the camera the player sees
+// through never stands inside solid scenery (a wall, a pillar, the booth, a tree's crown). Bodies
+// that move (cars, the warden) are left out: the camera may brush past them.
+TEST(WardenTown, TheCameraNeverStandsInsideTheScenery) {
+    for (int level = 0; level < 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Town t(level);
+        std::set<std::string> inside;
+        for (int f = 0; f < 60 * 8; ++f) {
+            t.frames(1);
+            ds::Camera* cam = ds::Camera::main();
+            if (!cam) continue;
+            for (ds::Collider* c : ds::Physics::overlapSphere(cam->transform().position(), 0.05f)) {
+                if (c->object().getComponent<ds::Rigidbody>()) continue;
+                bool moving = false;
+                for (ds::Transform* p = c->object().transform().parent(); p && !moving; p = p->parent())
+                    moving = p->object().getComponent<ds::Rigidbody>() != nullptr;
+                if (!moving) inside.insert(cam->object().path() + " in " + c->object().path());
+            }
+        }
+        for (const std::string& s : inside) ADD_FAILURE() << s;
     }
 }

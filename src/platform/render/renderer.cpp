@@ -134,7 +134,7 @@ float sunLight() {
 vec3 tone(vec3 lin) {
     vec3 g = sqrt(lin);
     vec3 over = max(g - 0.8, 0.0);
-    return min(g, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+    return min(g, 0.8) + over / (1.0 + over * 5.0);  // a division: cheaper than exp per channel
 }
 
 void main() {

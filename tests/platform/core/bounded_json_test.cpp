@@ -35,8 +35,6 @@ TEST(BoundedJson, HostileInputsGiveOneClearError) {
         {"key twice at the top", R"({"a": 1, "b": 2, "a": 3})", "the key \"a\" appears twice in the top-level object"},
         {"key twice deep down", R"({"l": [0, [1, {"x": {"k": 1, "k": 2}}]]})", "the key \"k\" appears twice in l[1][1].x"},
         {"key twice after nested objects", R"([{"a": {"b": 1}, "c": [], "a": 2}])", "the key \"a\" appears twice in [0]"},
-        {"key twice in a wide object", [] { std::string s = "{\"o\": {"; for (int i = 0; i < 30; ++i) s += "\"k" + std::to_string(i) + "\": 0, "; return s + "\"k3\": 1}}"; }(),
-         "the key \"k3\" appears twice in o"},
     };
     for (const auto& c : cases) {
         try {
@@ -52,6 +50,12 @@ TEST(BoundedJson, HostileInputsGiveOneClearError) {
     std::string wide = "[{";  // a wide object, then a narrow one at the same depth
     for (int i = 0; i < 30; ++i) wide += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 0";
     EXPECT_EQ(parseBoundedJson(wide + R"(}, {"k1": 1, "k2": 2}])")[1]["k2"], 2);
+    try {
+        parseBoundedJson(wide + R"(, "k3": 1}])");
+        ADD_FAILURE() << "a repeat among many keys was accepted";
+    } catch (const BoundedJsonError& e) {
+        EXPECT_STREQ(e.what(), "the key \"k3\" appears twice in [0]");
+    }
     EXPECT_EQ(parseBoundedJson(R"({"position": [1e300, -2.5, 0]})")["position"][0].get<double>(), 1e300);
     EXPECT_THROW(parseBoundedJson(std::string(ds::detail::kMaxJsonFileBytes + 1, ' ')), BoundedJsonError);
 }

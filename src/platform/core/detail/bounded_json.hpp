@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,122 +38,150 @@ struct BoundedJsonError : std::runtime_error {
 // Largest file any loader reads whole.
 inline constexpr std::size_t kMaxJsonFileBytes = 16u * 1024u * 1024u;
 
+// Builds the document from the parser's events, checking every limit as it goes. Each object's
+// keys go straight into its map, so a key named twice is found by the insertion itself (the stock
+// parser would keep the last silently: a scene's second "Button" would wipe the first one's key
+// binding). The stack of open objects and arrays spells the path shown in that error.
+class BoundedJsonBuilder {
+public:
+    using json = nlohmann::json;
+
+    explicit BoundedJsonBuilder(const JsonLimits& limits) : limits_(limits) {}
+
+    json root;
+    std::string problem;   // a limit or a repeated key; empty while all is well
+    std::string syntax;    // the parser's own error, when the text is not JSON
+    std::size_t byte = 0;  // where the parser stopped, for syntax
+    bool overflow = false;  // syntax is a number too large for a double
+
+    bool null() { return put(json(nullptr)); }
+    bool boolean(bool b) { return put(json(b)); }
+    bool number_integer(json::number_integer_t v) { return put(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) {
+        if (!std::isfinite(v)) return fail("a number out of range (it does not fit a double)");
+        return put(json(v));
+    }
+    bool string(json::string_t& s) {
+        if (s.size() > limits_.maxString) return tooLong();
+        return put(json(std::move(s)));
+    }
+    bool binary(json::binary_t&) { return fail("binary data, which JSON text cannot hold"); }
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(json::string_t& k) {
+        if (k.size() > limits_.maxString) return tooLong();
+        Open& o = open_.back();
+        auto& members = o.node->get_ref<json::object_t&>();
+        if (members.size() >= limits_.maxElements) return tooMany();
+        auto [at, added] = members.emplace(std::move(k), nullptr);
+        if (!added) {
+            problem = "the key \"";
+            problem.append(at->first).append("\" appears twice in ").append(path());
+            return false;
+        }
+        o.key = &at->first;
+        o.slot = &at->second;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        byte = position;
+        syntax = e.what();
+        overflow = e.id == 406;  // out_of_range.406: "number overflow parsing '1e999'"
+        return false;
+    }
+
+private:
+    struct Open {
+        json* node;                       // the object or array being filled
+        const std::string* key = nullptr;  // objects: the member being read
+        json* slot = nullptr;              // objects: where its value goes
+    };
+
+    bool fail(std::string why) {
+        problem = std::move(why);
+        return false;
+    }
+    bool tooLong() { return fail("a string longer than " + std::to_string(limits_.maxString) + " characters"); }
+    bool tooMany() { return fail("more than " + std::to_string(limits_.maxElements) + " entries in one list"); }
+
+    // Puts a value where the parse is: the root, the next element of an array, or the member
+    // whose key came last. Containers stay where they are put while they are filled (map nodes do
+    // not move; an array grows only once its last element is closed).
+    json* place(json&& v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Open& o = open_.back();
+        if (o.node->is_array()) {
+            auto& items = o.node->get_ref<json::array_t&>();
+            if (items.size() >= limits_.maxElements) {
+                tooMany();
+                return nullptr;
+            }
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *o.slot = std::move(v);
+        return o.slot;
+    }
+    bool put(json&& v) { return place(std::move(v)) != nullptr; }
+    bool open(json::value_t type) {
+        if (open_.size() >= static_cast<std::size_t>(limits_.maxDepth))
+            return fail("nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        json* node = place(json(type));
+        if (!node) return false;
+        open_.push_back({node});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+    // "objects[5].overrides[0].components": the members and elements down to the innermost object.
+    std::string path() const {
+        std::string p;
+        for (std::size_t i = 0; i + 1 < open_.size(); ++i) {
+            const Open& o = open_[i];
+            // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on "[" + s + "]" here.
+            if (o.node->is_object()) {
+                if (!p.empty()) p.push_back('.');
+                p.append(*o.key);
+            } else {
+                p.push_back('[');
+                p.append(std::to_string(o.node->size() - 1));
+                p.push_back(']');
+            }
+        }
+        return p.empty() ? std::string("the top-level object") : p;
+    }
+
+    const JsonLimits& limits_;
+    std::vector<Open> open_;
+};
+
 inline nlohmann::json parseBoundedJson(std::string_view text, const JsonLimits& limits = {}) {
     using json = nlohmann::json;
     if (text.size() > kMaxJsonFileBytes)
         throw BoundedJsonError("", "the file is " + std::to_string(text.size()) + " bytes; at most " +
                                        std::to_string(kMaxJsonFileBytes) + " are read");
-    std::string problem;
-    // Where the parse is: one frame per open object or array. An object keeps the keys it has seen,
-    // so a key named twice is refused (the parser would keep the last silently, and a scene's
-    // second "Button" would wipe the first one's key binding); an array keeps the index of the
-    // element being read. Together they spell the path shown in the error.
-    // Frames are kept when closed and reused by the next object or array at that depth, so a
-    // parse allocates for its widest objects once, not for every object.
-    struct Frame {
-        bool object = false;
-        std::vector<std::string> keys;         // objects: the keys so far (short keys: no allocation)
-        std::unordered_set<std::string> many;  // objects with many keys: all of them, for quick lookup
-        long index = -1;                       // arrays: the element being read
-    };
-    static constexpr std::size_t kScanKeys = 16;  // up to this many, a scan beats hashing
-    std::vector<Frame> frames;
-    std::size_t open = 0;  // frames[0, open) are the objects and arrays being read
-    auto path = [&] {
-        std::string p;
-        for (std::size_t i = 0; i + 1 < open; ++i) {
-            const Frame& f = frames[i];
-            // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on "[" + s + "]" here.
-            if (f.object) {
-                if (!p.empty()) p.push_back('.');
-                p.append(f.keys.back());
-            } else {
-                p.push_back('[');
-                p.append(std::to_string(f.index));
-                p.push_back(']');
-            }
-        }
-        return p.empty() ? std::string("the top-level object") : p;
-    };
-    auto enterValue = [&] {
-        if (open > 0 && !frames[open - 1].object) ++frames[open - 1].index;
-    };
-    // Adds the key to the innermost object; false when it is there already.
-    auto addKey = [&](const std::string& key) {
-        Frame& f = frames[open - 1];
-        if (f.keys.size() < kScanKeys) {
-            for (const auto& k : f.keys)
-                if (k == key) return false;
-        } else {
-            if (f.many.empty()) f.many.insert(f.keys.begin(), f.keys.end());
-            if (!f.many.insert(key).second) return false;
-        }
-        // The last key stays at the back: it names the member being read, for the path.
-        f.keys.push_back(key);
-        return true;
-    };
-    // The parser builds iteratively but hands every value to this callback, with its depth; the
-    // first breach stops the parse (the callback's refusal is turned into an error below).
-    auto check = [&](int depth, json::parse_event_t event, json& parsed) -> bool {
-        if (!problem.empty()) return false;
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start: {
-                enterValue();
-                if (open == frames.size()) frames.emplace_back();
-                Frame& f = frames[open++];
-                f.object = event == json::parse_event_t::object_start;
-                f.keys.clear();
-                f.many.clear();
-                f.index = -1;
-                break;
-            }
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                if (open > 0) --open;
-                break;
-            case json::parse_event_t::value: enterValue(); break;
-            case json::parse_event_t::key:
-                if (open > 0 && parsed.is_string() && !addKey(parsed.get_ref<const std::string&>())) {
-                    problem = "the key \"";
-                    problem.append(parsed.get_ref<const std::string&>()).append("\" appears twice in ").append(path());
-                    return false;
-                }
-                break;
-        }
-        if (depth > limits.maxDepth) {
-            problem = "nested deeper than " + std::to_string(limits.maxDepth) + " levels";
-        } else if (event == json::parse_event_t::value || event == json::parse_event_t::key) {
-            if (parsed.is_string() && parsed.get_ref<const std::string&>().size() > limits.maxString)
-                problem = "a string longer than " + std::to_string(limits.maxString) + " characters";
-            else if (parsed.is_number_float() && !std::isfinite(parsed.get<double>()))
-                problem = "a number out of range (it does not fit a double)";
-        } else if (event == json::parse_event_t::array_end || event == json::parse_event_t::object_end) {
-            if (parsed.size() > limits.maxElements)
-                problem = "more than " + std::to_string(limits.maxElements) + " entries in one list";
-        }
-        return problem.empty();
-    };
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end(), check);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ...": keep
-        // the part after the position.
-        if (auto p = what.find("parse error at "); p != std::string::npos)
-            if (auto c = what.find(": ", p); c != std::string::npos) what = what.substr(c + 2);
-        throw BoundedJsonError(lineColumn(text, e.byte ? e.byte - 1 : 0), what);
-    } catch (const json::out_of_range& e) {
-        // "number overflow parsing '1e999'"
-        std::string what = e.what();
+    BoundedJsonBuilder b(limits);
+    if (json::sax_parse(text.begin(), text.end(), &b)) return std::move(b.root);
+    if (!b.problem.empty()) throw BoundedJsonError("", b.problem);
+    std::string what = b.syntax;
+    if (b.overflow) {
+        // "[json.exception.out_of_range.406] number overflow parsing '1e999'"
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
         throw BoundedJsonError("", "a number out of range (" + what + ")");
-    } catch (const json::exception& e) {
-        throw BoundedJsonError("", e.what());
     }
-    if (!problem.empty()) throw BoundedJsonError("", problem);
-    return doc;
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ...": keep the
+    // part after the position.
+    if (auto p = what.find("parse error at "); p != std::string::npos)
+        if (auto c = what.find(": ", p); c != std::string::npos) what = what.substr(c + 2);
+    throw BoundedJsonError(lineColumn(text, b.byte ? b.byte - 1 : 0), what);
 }
 
 }  // namespace ds::detail
