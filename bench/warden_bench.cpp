@@ -132,20 +132,31 @@ struct Game {
     }
 };
 
-void BM_WardenFrame(benchmark::State& state) {
-    Game g(static_cast<int>(state.range(0)));
+// Into play, or the benchmark says why not.
+bool inPlay(benchmark::State& state, Game& g) {
     if (!g.error.empty()) {
         state.SkipWithError(g.error.c_str());
-        return;
+        return false;
     }
     if (!g.intoPlay()) {
         state.SkipWithError("the scene has no level controller on GameManager");
-        return;
+        return false;
     }
+    return true;
+}
+
+// The benchmark's own loop of frames; the microseconds of one, by the wall clock as x_ref's reference is.
+double timedFrames(benchmark::State& state, World& w) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) g.world->runFrame(kFrame);
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
-                      double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    for (auto _ : state) w.runFrame(kFrame);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+           double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void BM_WardenFrame(benchmark::State& state) {
+    Game g(static_cast<int>(state.range(0)));
+    if (!inPlay(state, g)) return;
+    const double us = timedFrames(state, *g.world);
     state.counters["objects"] = double(g.world->objectCount());
     state.counters["x_ref"] = us / referenceFrameMicros(g.world->objectCount());
     state.SetLabel("level " + std::to_string(state.range(0)));
@@ -170,14 +181,7 @@ double frameMicros(World& w) {
 // the same game's frame before they were added, in the same run; flat means about 1 at every Arg.
 void BM_WardenFrameSpare(benchmark::State& state) {
     Game g(3);
-    if (!g.error.empty()) {
-        state.SkipWithError(g.error.c_str());
-        return;
-    }
-    if (!g.intoPlay()) {
-        state.SkipWithError("the scene has no level controller on GameManager");
-        return;
-    }
+    if (!inPlay(state, g)) return;
     const double base = frameMicros(*g.world);
     const std::size_t sceneObjects = g.world->objectCount();
     const std::size_t want = sceneObjects * static_cast<std::size_t>(state.range(0));
@@ -202,10 +206,7 @@ void BM_WardenFrameSpare(benchmark::State& state) {
         }
         for (int i = 0; i < 10; ++i) g.world->runFrame(kFrame);
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) g.world->runFrame(kFrame);
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
-                      double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double us = timedFrames(state, *g.world);
     state.counters["objects"] = double(g.world->objectCount());
     state.counters["x_base"] = us / base;
     state.counters["x_ref"] = us / referenceFrameMicros(sceneObjects);

@@ -649,3 +649,36 @@ TEST(RenderWindowErrors, NoDisplayIsOneClearLineAndNoWindow) {
     EXPECT_FALSE(Window::open(bad, &err));
     EXPECT_NE(err.find("0x720"), std::string::npos) << err;
 }
+
+// A button drawn in the game's style: rounded (its very corner shows what lies behind), its own
+// colour across the middle, a shadow under it, and while held it sinks, label and all.
+TEST_F(RenderWindow, AStyledButtonIsRoundedShadowedAndSinksWhilePressed) {
+    Stage s;
+    s.button->object().getComponent<Image>()->style = "";  // a Button's default: the button style
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    for (int i = 0; i < 2; ++i) gw->frame(1.f / 60);
+    const Rect btn = *s.buttonRect->screenRect();
+    Pixels up = shot(*gw, "styled.png");
+    const Color corner = up.at(int(btn.min.x + 1), int(btn.min.y + 1));
+    const Color middle = up.at(int(btn.min.x + 14), int(btn.center().y));
+    EXPECT_FALSE(corner.g > 0.5f && corner.r < 0.3f) << "the corner is rounded off: " << text(corner);
+    EXPECT_TRUE(middle.g > 0.5f && middle.g > 2 * middle.r && middle.g > 2 * middle.b) << "green across the middle: " << text(middle);
+    const Color below = up.at(int(btn.center().x), int(btn.max().y + 3));
+    const Color away = up.at(int(btn.center().x), int(btn.max().y + 30));
+    EXPECT_LT(luminance(below), luminance(away)) << "a shadow under the button: " << text(below) << " vs " << text(away);
+
+    // The label's lowest glyph row moves down while the button is held.
+    auto lowestWhite = [&](const Pixels& p) {
+        int lowest = -1;
+        for (int y = int(btn.min.y); y < int(btn.max().y) + 4; ++y)
+            for (int x = int(btn.min.x) + 20; x < int(btn.max().x) - 20; ++x)
+                if (luminance(p.at(x, y)) > 0.9f) lowest = y;
+        return lowest;
+    };
+    pointer(*gw, btn.center(), true);
+    ASSERT_TRUE(frameUntil(*gw, [&] { return s.button->held(); }));
+    Pixels held = shot(*gw, "styled_held.png");
+    EXPECT_GE(lowestWhite(held), lowestWhite(up) + 2) << "the label sinks with the key";
+    pointer(*gw, btn.center(), false);
+}
