@@ -45,6 +45,8 @@ TEST(ModelGenerator, TheSameSeedWritesTheSameBytesAndAnotherSeedChangesThem) {
         EXPECT_EQ(a, b) << info.file;
         EXPECT_GT(a.size(), 1000u) << info.file;
     }
+    const std::vector<std::string> parts = {"window:1.4,1.2,0.04", "shelf:2,1.8,0.4", "box:7,3,0.2", "pan:0.32,0.06,0.32"};
+    EXPECT_EQ(mg::toGlb(mg::fitted(7, parts)), mg::toGlb(mg::fitted(7, parts)));
     // Trees and hair are shaped by the seed, not only shaded by it.
     EXPECT_NE(mg::trees(7).nodes[1].prims[0].pos, mg::trees(8).nodes[1].prims[0].pos);
 }
@@ -103,6 +105,41 @@ TEST(ModelGenerator, EveryModelReadsBackAsSoundGltfWithOutwardFaces) {
         // A handful of slivers where a shape is pinched may turn; a wrong winding turns half.
         EXPECT_LT(backwards, triangles / 100 + 1) << backwards << " of " << triangles << ", most in " << worstMesh << " (" << worst << ")";
     }
+}
+
+// A fitted part's name is its kind and its size; a name that is not one is refused, not drawn
+// at some size it does not say.
+TEST(ModelGenerator, FittedPartNamesGiveAKindAndASize) {
+    struct Case {
+        const char* name;
+        bool ok;
+        const char* kind;
+        vec3 size;
+    };
+    const Case cases[] = {
+        {"window:1.4,1.2,0.04", true, "window", {1.4f, 1.2f, 0.04f}}, {"box:7,3,0.2", true, "box", {7, 3, 0.2f}},
+        {"box7,3,0.2", false, "", {}}, {"box:7,3", false, "", {}}, {"box:7,3,0.2x", false, "", {}},
+        {"box:0,3,1", false, "", {}}, {"box:-1,3,1", false, "", {}}, {"box:1,3,900", false, "", {}}, {"box:nan,1,1", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::string kind;
+        vec3 size(0);
+        EXPECT_EQ(mg::parsePart(c.name, kind, size), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_EQ(size, c.size);
+        }
+    }
+    // The parts are laid side by side and each is about its size: a 7 m wall stays a 7 m wall.
+    const mg::Model m = mg::fitted(1, {"box:7,3,0.2", "nonsense"});
+    ASSERT_EQ(m.nodes.size(), 1u);
+    vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& p : m.nodes[0].prims)
+        for (vec3 v : p.pos) {
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+    EXPECT_LT(glm::length(hi - lo - vec3(7, 3, 0.2f)), 1e-3f);
 }
 
 // The shapes fill the size they are given, their normals point away from the centre, and the

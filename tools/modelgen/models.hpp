@@ -23,6 +23,12 @@ Model trees(uint64_t seed);        // trees and bushes in several shapes
 
 
 
+// Parts fitted to the sizes the scenes give them, named "kind:x,y,z" (see fitted.cpp).
+Model fitted(uint64_t seed, const std::vector<std::string>& parts);
+std::vector<std::string> fittedParts(const std::string& file);  // one name a line, # comments
+bool parsePart(const std::string& name, std::string& kind, vec3& size);
+const char* fittedFile(const std::string& part);  // which file holds the part: fitted_boxes or fitted_parts
+
 // Shared helpers for the builders.
 Material tint(const char* name = "tint", float specular = 0);
 Material solid(const char* name, const char* hex, float specular = 0, const char* surface = "");

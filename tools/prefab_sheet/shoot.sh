@@ -40,11 +40,13 @@ game() { "$build/app/dayshift" --assets "$assets" --fresh --data-dir "$tmp/data"
 game --scene "Prefab Sheet" --frames 3 --screenshot "$out/prefab_sheet.png"
 game --scene "People Sheet" --frames 3 --screenshot "$out/people_sheet.png"
 for n in $(seq 0 9); do
+    skip="press CutsceneCanvas/Skip"
+    [ "$n" = 6 ] && skip="frames 1"  # the seventh level opens without a cutscene
     cat > "$tmp/w$n.play" <<PLAY
 store set TCurentLevel $n
 load TrafficGamePlayMain
 frames 1
-press CutsceneCanvas/Skip
+$skip
 wait 1.5
 screenshot $out/warden_level$((n + 1)).png
 PLAY

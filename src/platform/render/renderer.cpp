@@ -134,7 +134,7 @@ float sunLight() {
 vec3 tone(vec3 lin) {
     vec3 g = sqrt(lin);
     vec3 over = max(g - 0.8, 0.0);
-    return min(g, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+    return min(g, 0.8) + over / (1.0 + over * 5.0);  // a division: cheaper than exp per channel
 }
 
 void main() {
@@ -384,6 +384,23 @@ void uploadMipmapped(GLenum internalFormat, GLenum format, int w, int h, int cha
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// A coverage map as white pixels whose alpha is the coverage.
+std::vector<unsigned char> whiteWithAlpha(const std::vector<unsigned char>& coverage) {
+    std::vector<unsigned char> rgba(coverage.size() * 4, 255);
+    for (std::size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
+    return rgba;
+}
+
+// The window's colour buffer by the name the framebuffer queries take: GLES (and so WebGL) has
+// only GL_BACK.
+GLenum backColorBuffer([[maybe_unused]] bool gles) {
+#ifdef GL_BACK_LEFT
+    return gles ? GL_BACK : GL_BACK_LEFT;
+#else
+    return GL_BACK;
+#endif
 }
 
 bool softwareRenderer() {
@@ -844,11 +861,11 @@ struct Renderer::Impl {
         if (!font) return err;
         glGenTextures(1, &fontTex);
         glBindTexture(GL_TEXTURE_2D, fontTex);
-        // Coverage becomes alpha of white, so text and images share one shader.
-        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-        for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        // Coverage becomes alpha of white, so text and images share one shader. Spelled out in
+        // RGBA rather than swizzled from one channel: WebGL 2 has no texture swizzle.
+        const std::vector<unsigned char> rgba = whiteWithAlpha(font->pixels());
         // Four levels: text down to an eighth of the baked size.
-        uploadMipmapped(GL_R8, GL_RED, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 1, font->pixels().data(), 4);
+        uploadMipmapped(GL_RGBA8, GL_RGBA, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 4, rgba.data(), 4);
         glBindTexture(GL_TEXTURE_2D, 0);
         return "";
     }
@@ -862,7 +879,7 @@ struct Renderer::Impl {
             // Resolving needs the window's own colour format on GLES.
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             GLint alpha = 0;
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, backColorBuffer(gles), GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
             if (alpha == 0) colorFormat = GL_RGB8;
         }
         if (!msaaFbo) {
