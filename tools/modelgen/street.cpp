@@ -153,13 +153,13 @@ Model trees(uint64_t seed) {
     // A crown: blobs scattered inside an ellipsoid, the biggest near the middle.
     auto crown = [&](const std::string& name, vec3 pos, vec3 size, int blobs, float blobScale) {
         const int n = m.node(name, pos);
-        m.add(n, leaves, ellipsoid(size * 0.42f, 16, 10));
+        m.add(n, leaves, ellipsoid(size * 0.42f, 12, 8));
         for (int b = 0; b < blobs; ++b) {
             const float a = rng.range(0, 6.283f), u = rng.range(-0.6f, 1.0f);
             const vec3 dir(std::cos(a) * std::sqrt(1 - u * u), u, std::sin(a) * std::sqrt(1 - u * u));
             const float s = blobScale * rng.range(0.75f, 1.15f);
             const vec3 r = size * s * vec3(0.3f, 0.26f, 0.3f);
-            m.add(n, leaves, ellipsoid(r, 12, 8), at(dir * size * 0.5f * rng.range(0.45f, 0.72f), {0, glm::degrees(a), 0}));
+            m.add(n, leaves, ellipsoid(r, 9, 6), at(dir * size * 0.5f * rng.range(0.45f, 0.72f), {0, glm::degrees(a), 0}));
         }
     };
     // Broadleaf (the street tree): a trunk and two crowns, as the prefab has them.

@@ -21,7 +21,7 @@ void tyre(Model& m, const std::string& name, vec3 pos, float dia, float width, i
         const float a = kPi * 0.5f * static_cast<float>(k) / 3;
         prof.push_back({r - sh + sh * std::sin(a), -w + sh - sh * std::cos(a)});
     }
-    const int grooves = 3;
+    const int grooves = 1;
     for (int g = 1; g <= grooves; ++g) {  // grooves across the tread
         const float y = -w + sh + (2 * (w - sh)) * static_cast<float>(g) / (grooves + 1);
         prof.push_back({r, y - 0.012f});
@@ -35,25 +35,25 @@ void tyre(Model& m, const std::string& name, vec3 pos, float dia, float width, i
     }
     prof.push_back({inner, w * 0.9f});
     prof.push_back({inner, -w * 0.9f});
-    m.add(n, mat, lathe(prof, 28));
+    m.add(n, mat, lathe(prof, 16));
 }
 
 // A rim along +y: a dish with five spokes and a hub cap on both faces, so it reads as turning.
 void rim(Model& m, const std::string& name, vec3 pos, float dia, float width, int mat, int dark) {
     const int n = m.node(name, pos);
     const float r = dia * 0.5f, w = width * 0.5f;
-    m.add(n, dark, roundCylinder(r * 0.98f, width * 0.8f, 0.01f, 24), at({0, -width * 0.4f, 0}));
+    m.add(n, dark, roundCylinder(r * 0.98f, width * 0.8f, 0.01f, 12), at({0, -width * 0.4f, 0}));
     for (float s : {-1.0f, 1.0f}) {
         const float face = s * w * 0.86f;
         std::vector<vec2> ring{{r * 0.8f, face - s * 0.012f}, {r, face - s * 0.006f}, {r * 1.02f, face}, {r * 0.86f, face + s * 0.004f},
                                {r * 0.8f, face - s * 0.012f}};
         if (s < 0) std::reverse(ring.begin(), ring.end());
-        m.add(n, mat, lathe(ring, 24, {0, 1, 2, 3}));
+        m.add(n, mat, lathe(ring, 14, {0, 1, 2, 3}));
         for (int k = 0; k < 5; ++k) {
             const float a = 360.0f * static_cast<float>(k) / 5.0f;
-            m.add(n, mat, roundBox({r * 0.82f, 0.02f, r * 0.2f}, 0.008f), at({0, face, 0}, {0, a, 0}) * at({r * 0.44f, 0, 0}));
+            m.add(n, mat, roundBox({r * 0.82f, 0.02f, r * 0.2f}, 0), at({0, face, 0}, {0, a, 0}) * at({r * 0.44f, 0, 0}));
         }
-        m.add(n, mat, ellipsoid({r * 0.28f, 0.025f, r * 0.28f}, 14, 6), at({0, face, 0}));
+        m.add(n, mat, ellipsoid({r * 0.28f, 0.025f, r * 0.28f}, 8, 4), at({0, face, 0}));
     }
 }
 
@@ -79,7 +79,7 @@ Model vehicles(uint64_t seed) {
     {
         const vec3 body{0, 0.66f, 0}, size{1.8f, 0.58f, 4.2f};
         const int n = m.node("Car.Body", body);
-        Piece p = roundBox(size, 0.17f, 3);
+        Piece p = roundBox(size, 0.17f, 2);
         for (vec3& v : p.p) {
             const float z = v.z / (size.z * 0.5f);           // -1 rear .. 1 front
             if (v.y > 0) v.y -= 0.12f * std::pow(std::max(0.0f, z - 0.25f) / 0.75f, 2.0f) * (v.y / (size.y * 0.5f));  // the bonnet falls to the nose
