@@ -29,6 +29,7 @@
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/gameplay_pause.hpp"
+#include "platform/web/browser.hpp"
 #include "platform/window/game_window.hpp"
 #include "platform/window/window.hpp"
 
@@ -44,6 +45,7 @@ constexpr float kFrame = 1.f / 60.f;
 // A display server is named, or a video driver was asked for by name (SDL_VIDEODRIVER=offscreen
 // draws without any server, for screenshots and sound tests).
 bool hasDisplay() {
+    if (ds::browser::inPage()) return true;  // the page's canvas
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     const char* drv = std::getenv("SDL_VIDEODRIVER");
@@ -301,6 +303,9 @@ int main(int argc, char** argv) {
                                       store->flush();
                                   },
                                   .capturePointer = {}});
+            // A browser page hidden or closing: saved and paused at once, between frames, since a
+            // hidden page gets no more frames to see its window's events in.
+            ds::browser::setPageHandlers(focusLost, {});
             WindowHost host(*store, input, *window);
             host.onFocusLost = focusLost;
             if (!script.empty()) status = ds::runScriptFile(world, host, script);
@@ -324,7 +329,8 @@ int main(int argc, char** argv) {
                                       times.size(), median, 1000.0 / median, p99);
                     }
                 } else if (script.empty()) {
-                    while (!gStop && window->frame()) {}
+                    // In a browser page the loop is the browser's: this does not return there.
+                    ds::browser::runFrameLoop([&] { return !gStop && window->frame(); });
                 }
             }
             rememberWindow();  // also after Ctrl+C or the end of --frames, not only the close button

@@ -82,7 +82,8 @@ if(CMAKE_CROSSCOMPILING)
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
   set(DS_MODELGEN_COMMAND ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
-  set(DS_MODELGEN_DEPENDS ds_modelgen_host)
+  # The file as well as the target: a rebuilt generator makes the models again.
+  set(DS_MODELGEN_DEPENDS ds_modelgen_host ${CMAKE_BINARY_DIR}/modelgen-host/ds_modelgen)
 else()
   set(DS_MODELGEN_COMMAND ds_modelgen)
   set(DS_MODELGEN_DEPENDS ds_modelgen)
@@ -99,7 +100,20 @@ add_custom_command(OUTPUT ${DS_BUILT_ASSET_DIR}/ads.json
   DEPENDS ${DS_SOURCE_ASSET_DIR}/ads.json
   VERBATIM)
 
-add_custom_target(ds_assets ALL DEPENDS ${DS_MO_FILES} ${DS_CLIP_FILES} ${DS_MODEL_FILES} ${DS_BUILT_ASSET_DIR}/ads.json)
+# --- the font ------------------------------------------------------------------------------------
+# DejaVu Sans from Debian's fonts-dejavu-core, copied into the game's data, so that the game (and
+# the web build's data package) carries its font instead of reading the system's.
+set(DS_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "The game's font (TrueType)")
+if(NOT EXISTS ${DS_FONT_SOURCE})
+  message(FATAL_ERROR "${DS_FONT_SOURCE} is missing: scripts/bootstrap installs fonts-dejavu-core")
+endif()
+add_custom_command(OUTPUT ${DS_BUILT_ASSET_DIR}/fonts/DejaVuSans.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${DS_FONT_SOURCE} ${DS_BUILT_ASSET_DIR}/fonts/DejaVuSans.ttf
+  DEPENDS ${DS_FONT_SOURCE}
+  VERBATIM)
+
+add_custom_target(ds_assets ALL DEPENDS ${DS_MO_FILES} ${DS_CLIP_FILES} ${DS_MODEL_FILES} ${DS_BUILT_ASSET_DIR}/ads.json
+  ${DS_BUILT_ASSET_DIR}/fonts/DejaVuSans.ttf)
 add_dependencies(ds_platform ds_assets)
 # Source properties are seen only by targets of the folder that sets them: set them in ds_platform's.
 get_target_property(DS_PLATFORM_DIR ds_platform SOURCE_DIR)

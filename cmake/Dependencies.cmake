@@ -1,4 +1,9 @@
 # Every third-party library comes from Debian's packages (scripts/bootstrap installs them).
+if(EMSCRIPTEN)
+  # The web build: scripts/web built the libraries from Debian's sources into DS_WEB_PREFIX.
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)

@@ -386,6 +386,23 @@ void uploadMipmapped(GLenum internalFormat, GLenum format, int w, int h, int cha
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// A coverage map as white pixels whose alpha is the coverage.
+std::vector<unsigned char> whiteWithAlpha(const std::vector<unsigned char>& coverage) {
+    std::vector<unsigned char> rgba(coverage.size() * 4, 255);
+    for (std::size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
+    return rgba;
+}
+
+// The window's colour buffer by the name the framebuffer queries take: GLES (and so WebGL) has
+// only GL_BACK.
+GLenum backColorBuffer([[maybe_unused]] bool gles) {
+#ifdef GL_BACK_LEFT
+    return gles ? GL_BACK : GL_BACK_LEFT;
+#else
+    return GL_BACK;
+#endif
+}
+
 bool softwareRenderer() {
     const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string name = r ? r : "";
@@ -844,11 +861,11 @@ struct Renderer::Impl {
         if (!font) return err;
         glGenTextures(1, &fontTex);
         glBindTexture(GL_TEXTURE_2D, fontTex);
-        // Coverage becomes alpha of white, so text and images share one shader.
-        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-        for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        // Coverage becomes alpha of white, so text and images share one shader. Spelled out in
+        // RGBA rather than swizzled from one channel: WebGL 2 has no texture swizzle.
+        const std::vector<unsigned char> rgba = whiteWithAlpha(font->pixels());
         // Four levels: text down to an eighth of the baked size.
-        uploadMipmapped(GL_R8, GL_RED, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 1, font->pixels().data(), 4);
+        uploadMipmapped(GL_RGBA8, GL_RGBA, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 4, rgba.data(), 4);
         glBindTexture(GL_TEXTURE_2D, 0);
         return "";
     }
@@ -862,7 +879,7 @@ struct Renderer::Impl {
             // Resolving needs the window's own colour format on GLES.
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             GLint alpha = 0;
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, backColorBuffer(gles), GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
             if (alpha == 0) colorFormat = GL_RGB8;
         }
         if (!msaaFbo) {
@@ -1523,7 +1540,8 @@ struct Renderer::Impl {
                 const Vec4 c = rgba(txt->color);
                 for (const GlyphQuad& g : l.quads) quad(fontTex, g.p0, g.p1, g.uv0, g.uv1, c);
             }
-            if (extras) controlExtras(*o, *r, focus, device);
+            // Behind a modal no control shows its key: those keys do nothing there.
+            if (extras && (i >= layers.modalsFrom || !layers.top)) controlExtras(*o, *r, focus, device);
         }
     }
 
@@ -1644,10 +1662,11 @@ struct Renderer::Impl {
         nine(Shape::Fill, grown(wide, -10 * s), 14 * s, Vec4(0.1f, 0.16f, 0.26f, 1), Vec4(0.06f, 0.1f, 0.18f, 1));
         icon("play", {c - Vec2(30 * s), Vec2(60 * s)}, Vec4(0.98f, 0.8f, 0.3f, 1));
         const float w = screen.x * 0.84f;
-        text(Localization::text(kTurnTitle), {{(screen.x - w) * 0.5f, c.y + 150 * s}, {w, 70 * s}}, 46 * s, TextAlignment::MiddleCenter,
-             Vec4(1, 0.84f, 0.31f, 1));
+        const std::string title = Localization::text(kTurnTitle);
+        const Rect titleBox{{(screen.x - w) * 0.5f, c.y + 150 * s}, {w, 120 * s}};
+        text(title, titleBox, font->fitSize(title, titleBox, 46 * s, 24 * s), TextAlignment::MiddleCenter, Vec4(1, 0.84f, 0.31f, 1));
         const std::string body = Localization::text(kTurnBody);
-        const Rect bodyBox{{(screen.x - w) * 0.5f, c.y + 230 * s}, {w, 160 * s}};
+        const Rect bodyBox{{(screen.x - w) * 0.5f, c.y + 290 * s}, {w, 160 * s}};
         const float px = font->fitSize(body, bodyBox, 28 * s, 16 * s);
         text(body, bodyBox, px, TextAlignment::UpperCenter, Vec4(0.92f, 0.94f, 0.96f, 1));
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/log.hpp"
+#include "platform/web/browser.hpp"
 
 namespace ds {
 namespace {
@@ -39,6 +40,8 @@ bool routable(const sockaddr* a) {
 
 bool Reachability::online() {
     if (gOverride) return *gOverride;
+    // A page cannot see the machine's interfaces; the browser's own online state stands in.
+    if (auto page = browser::online()) return *page;
     return onlineFrom(interfaces());
 }
 
@@ -52,6 +55,18 @@ std::optional<bool> Reachability::override() { return gOverride; }
 
 std::vector<NetInterface> Reachability::interfaces() {
     std::vector<NetInterface> out;
+    if (auto node = browser::nodeAddresses()) {
+        // The web build under node: node lists the interfaces that are up, with their addresses.
+        for (const auto& a : *node) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const NetInterface& n) { return n.name == a.interfaceName; });
+            if (it == out.end()) {
+                out.push_back({a.interfaceName, true, true, a.internal, false});
+                it = out.end() - 1;
+            }
+            it->routableAddress = it->routableAddress || isRoutableAddress(a.address);
+        }
+        return out;
+    }
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         log::warn("network: the interfaces cannot be read ({}); counting as offline", std::strerror(errno));

@@ -1,6 +1,7 @@
 #include "platform/services/settings_store.hpp"
 
 #include "platform/core/log.hpp"
+#include "platform/web/browser.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -38,6 +39,17 @@ constexpr const char* kKindInt = "int";
 constexpr const char* kKindFloat = "float";
 // Files that make up one database; they are always moved together.
 constexpr const char* kFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+#ifdef __EMSCRIPTEN__
+// In a browser the data folder is copied to IndexedDB between frames, file by file. With a
+// rollback journal the database file alone is whole after every commit (the journal is gone by
+// then), so every copy holds one consistent store; a WAL would split it over two files.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+constexpr const char* kJournalModeName = "delete";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+constexpr const char* kJournalModeName = "wal";
+#endif
 
 enum class Kind : std::uint8_t { Int, Float };
 
@@ -340,11 +352,11 @@ struct SettingsStore::Impl {
         if (auto problem = checkSchema(empty)) return problem;
 
         {
-            Stmt wal = prepare("PRAGMA journal_mode=WAL", rc);
+            Stmt wal = prepare(kJournalMode, rc);
             if (rc == SQLITE_OK) rc = sqlite3_step(wal.get());
-            if (rc != SQLITE_ROW) return fail(rc, "cannot switch to WAL");
-            if (std::string mode = columnText(wal.get(), 0); mode != "wal")
-                return OpenProblem{false, "cannot switch to WAL, journal mode stays " + mode};
+            if (rc != SQLITE_ROW) return fail(rc, "cannot switch the journal mode");
+            if (std::string mode = columnText(wal.get(), 0); mode != kJournalModeName)
+                return OpenProblem{false, fmt::format("cannot switch to {}, journal mode stays {}", kJournalModeName, mode)};
         }
         // WAL with synchronous=NORMAL: a commit is in the WAL file, in the OS's cache, when it returns,
         // so it survives the process being killed; only a power loss can take back the last commits,
@@ -497,6 +509,7 @@ struct SettingsStore::Impl {
         }
         pending.clear();
         unsynced = true;
+        browser::storeWritten();
         return true;
     }
 };
@@ -565,6 +578,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir, Open
     }
     if (problem) return refuse(fmt::format("cannot open settings file {}: {}", file.string(), problem->what));
 
+#ifdef __EMSCRIPTEN__
+    // No WAL to checkpoint (and no threads to do it on).
+    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+#endif
     impl->checkpointer = std::make_unique<Checkpointer>();
     if (!impl->checkpointer->start(file, impl->db.get())) {
         impl->checkpointer.reset();

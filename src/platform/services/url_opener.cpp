@@ -1,6 +1,8 @@
 #include "platform/services/url_opener.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
+#endif
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/log.hpp"
+#include "platform/web/browser.hpp"
 
 extern char** environ;
 
@@ -47,6 +50,8 @@ bool UrlOpener::open(std::string_view address) {
     s.opened.emplace_back(address);
     log::info("open address: \"{}\"", address);
     reap(false);
+    // In a page the address opens in a new tab, so the game stays where it was.
+    if (browser::inPage()) return browser::openInNewTab(address);
     if (!s.launching) return false;
     if (address.empty()) {
         log::warn("open address: empty address; nothing to open");
@@ -60,6 +65,10 @@ bool UrlOpener::open(std::string_view address) {
         log::error("open address: refused an address with control characters");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    log::error("open address: no opener program outside a browser page");
+    return false;
+#else
     std::string arg(address);
     char* argv[] = {s.program.data(), arg.data(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -77,6 +86,7 @@ bool UrlOpener::open(std::string_view address) {
     }
     s.children.push_back(pid);
     return true;
+#endif
 }
 
 void UrlOpener::setLaunching(bool on) { state().launching = on; }

@@ -7,6 +7,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/services/ads.hpp"
+#include "platform/web/page_probe.hpp"
 
 namespace ds {
 
@@ -26,10 +27,11 @@ std::unique_ptr<GameWindow> GameWindow::open(World& world, Input& input, const W
     if (!g->renderer_) return nullptr;
     input.setScreenSize(g->window_->size());
     g->setCallbacks({});
+    browser::setAdvertCloseLocator([r = g->renderer_.get()] { return r->advertCloseButton(); });
     return g;
 }
 
-GameWindow::~GameWindow() = default;
+GameWindow::~GameWindow() { browser::setAdvertCloseLocator({}); }
 
 void GameWindow::setCallbacks(WindowCallbacks callbacks) {
     user_ = std::move(callbacks);

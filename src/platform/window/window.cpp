@@ -1,7 +1,11 @@
 #include "platform/window/window.hpp"
 
 // epoxy before SDL so that nothing pulls in the system GL header first.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <SDL.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -222,8 +226,13 @@ struct Window::Impl {
         }
         context = SDL_GL_CreateContext(window);
         if (context && SDL_GL_MakeCurrent(window, context) == 0) {
+#ifdef __EMSCRIPTEN__
+            const bool desktop = false;  // WebGL 2, which is GLES 3.0
+            const int version = 30;
+#else
             const bool desktop = epoxy_is_desktop_gl();
             const int version = epoxy_gl_version();
+#endif
             if (desktop == !gles && version >= (gles ? 30 : 33)) {
                 info.gles = gles;
                 info.version = version;
@@ -322,6 +331,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 
     auto impl = std::make_unique<Impl>();
     impl->options = options;
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (the whole viewport); the window follows it at the screen's density.
+    impl->options.resizable = true;
+    impl->options.highDpi = true;
+    impl->options.fullscreen = false;
+    impl->options.position.reset();
+#endif
     if (std::string why = startVideo(); !why.empty()) return fail(why);
     impl->videoStarted = true;
 
@@ -389,6 +405,12 @@ bool Window::pumpEvents(Input& input) {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: m.loseFocus(input); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: m.gainFocus(); break;
+#ifdef __EMSCRIPTEN__
+                    // The page hidden (tab switched, screen locked) is the browser's way of
+                    // sending the game to the background.
+                    case SDL_WINDOWEVENT_HIDDEN: m.loseFocus(input); break;
+                    case SDL_WINDOWEVENT_SHOWN: m.gainFocus(); break;
+#endif
                     default: break;
                 }
                 break;

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/services/asset_paths.hpp"
+
 namespace ds::render {
 
 namespace {
@@ -50,7 +52,12 @@ struct FontAtlas::Impl {
     }
 };
 
-const char* FontAtlas::defaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
+// The build copies the font into its asset folder, so the game (and the web build's data
+// package) carries it instead of reading the system's fonts.
+std::string FontAtlas::defaultFontPath() {
+    if (auto p = findAsset("fonts/DejaVuSans.ttf")) return p->string();
+    return "fonts/DejaVuSans.ttf";  // names the missing file in the error
+}
 
 FontAtlas::FontAtlas() : impl_(std::make_unique<Impl>()) {}
 FontAtlas::~FontAtlas() = default;

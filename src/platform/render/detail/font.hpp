@@ -23,7 +23,7 @@ class FontAtlas {
 public:
     static constexpr int kAtlasSize = 1024;
     static constexpr float kBakedPixels = 32;
-    static const char* defaultFontPath();  // DejaVu Sans
+    static std::string defaultFontPath();  // DejaVu Sans, from the game's assets (fonts/)
 
     // Null and *error naming the file when it cannot be read or does not fit the atlas.
     static std::unique_ptr<FontAtlas> bake(const std::string& ttfPath, std::string* error = nullptr);

@@ -1,6 +1,10 @@
 #pragma once
 // GL helpers of the renderer (internal: only the renderer's own sources include this).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: the browser's GL, no loader
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 

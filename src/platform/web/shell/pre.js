@@ -1,0 +1,80 @@
+// Inside the game's own script (emcc --pre-js): the page's half of the platform that needs the
+// game's file system. The saved progress lives on IndexedDB under /save (the data folder is
+// /save/dayshift); the assets are preloaded at /assets.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  ENV.XDG_DATA_HOME = '/save';
+  ENV.DAYSHIFT_ASSETS = '/assets';
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('ds-save');
+  FS.syncfs(true, function (err) {
+    if (err) dsStoreFailed('reading: ' + err);
+    removeRunDependency('ds-save');
+  });
+});
+
+function dsStoreFailed(why) {
+  why = String(why && (why.name || why.message) ? (why.name + ': ' + why.message) : why);
+  if (Module.calledRun && Module._ds_store_sync_failed) {
+    var n = lengthBytesUTF8(why) + 1, p = _malloc(n);
+    stringToUTF8(why, p, n);
+    Module._ds_store_sync_failed(p);
+    _free(p);
+  } else {
+    console.error('settings: the browser refused to keep the saved progress (' + why + ')');
+  }
+  if (Module.dsOnStoreFailed) Module.dsOnStoreFailed(why);
+}
+
+// One copy to IndexedDB at a time; a write during a copy gets a copy of its own right after.
+// The store's transactions open and commit inside one call of the game, and this runs only
+// between such calls, so a copy never sees half a transaction.
+var dsSyncing = false, dsSyncAgain = false;
+Module.dsSyncStore = function () {
+  if (dsSyncing) { dsSyncAgain = true; return; }
+  dsSyncing = true;
+  FS.syncfs(false, function (err) {
+    dsSyncing = false;
+    if (err) dsStoreFailed(err);
+    if (dsSyncAgain) { dsSyncAgain = false; Module.dsSyncStore(); return; }
+    if (Module.dsOnStoreSynced) Module.dsOnStoreSynced(!err);
+  });
+};
+Module.dsStoreSyncing = function () { return dsSyncing || dsSyncAgain; };
+
+// Hidden (another tab, the screen locked, the app switcher) or closing: the game saves and pauses
+// a level there and then, as a hidden page gets no more frames.
+function dsPageHidden() {
+  if (!Module.calledRun || !Module._ds_page_hidden) return;
+  Module._ds_page_hidden();
+  Module.dsSyncStore();
+}
+document.addEventListener('visibilitychange', function () {
+  if (document.hidden) dsPageHidden();
+  else if (Module.calledRun && Module._ds_page_shown) Module._ds_page_shown();
+});
+window.addEventListener('pagehide', dsPageHidden);
+
+// The render scale: the screen's own density, lowered where the canvas would hold more than the
+// pixel budget (about 1.2 million: a 1600 x 750 picture). A phone of 390 x 844 points at 3 pixels
+// a point draws at 1.9 instead of 3; a laptop at 1 or 2 draws at its own density.
+Module.dsPixelBudget = Module.dsPixelBudget || 1.2e6;
+Module.dsRenderScale = function () {
+  var dpr = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1;
+  var c = Module.canvas;
+  var w = (c && c.clientWidth) || window.innerWidth, h = (c && c.clientHeight) || window.innerHeight;
+  if (!(w > 0 && h > 0)) return dpr;
+  return Math.max(1, Math.min(dpr, Math.sqrt(Module.dsPixelBudget / (w * h))));
+};
+
+// ?probe=1: a browser test may ask the game where things are (page_probe.cpp). Reads only.
+if (/[?&]probe=1(&|$)/.test(location.search)) {
+  Module.dsProbe = function (query) {
+    var n = lengthBytesUTF8(query) + 1, p = _malloc(n);
+    stringToUTF8(query, p, n);
+    var out = UTF8ToString(Module._ds_probe(p));
+    _free(p);
+    return JSON.parse(out);
+  };
+}
