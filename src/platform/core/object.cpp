@@ -78,7 +78,10 @@ std::uint8_t hooksOf(const std::type_info& type) {
 
 // --- Component -----------------------------------------------------------------------------------
 
-const ClassDesc& Component::classDesc() const { return Registry::get().require(className()); }
+const ClassDesc& Component::classDesc() const {
+    if (!desc_) desc_ = &Registry::get().require(className());  // descriptions live as long as the registry
+    return *desc_;
+}
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 
@@ -110,14 +113,27 @@ const Mat4& Transform::localToWorld() const {
     if (dirty_) {
         Mat4 local = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
         world_ = parent_ ? parent_->localToWorld() * local : local;
+        // Kept with the matrix, so they go stale exactly when it does.
+        worldRot_ = parent_ ? glm::normalize(parent_->rotation() * localRot_) : localRot_;
+        inverseKnown_ = false;
         dirty_ = false;
     }
     return world_;
 }
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    const Mat4& m = localToWorld();
+    if (!inverseKnown_) {
+        inverse_ = glm::inverse(m);
+        inverseKnown_ = true;
+    }
+    return inverse_;
+}
 
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
-Quat Transform::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRot_) : localRot_; }
+Quat Transform::rotation() const {
+    localToWorld();
+    return worldRot_;
+}
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(Vec3 p) {

@@ -32,6 +32,7 @@ private:
     friend class Object;
     friend class World;
     Object* object_ = nullptr;
+    mutable const ClassDesc* desc_ = nullptr;  // found by name once: calls by name look it up often
     std::uint64_t kinds_ = 0;  // the kept lists (World::components) it is on, by kind bit
     bool leaving_ = false;     // about to be freed: kept lists drop it
 };
@@ -111,6 +112,9 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable Mat4 world_{1.0f};
+    mutable Quat worldRot_ = identityQuat();
+    mutable Mat4 inverse_{1.0f};
+    mutable bool inverseKnown_ = false;
     mutable bool dirty_ = true;
 };
 
