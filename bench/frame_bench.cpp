@@ -2,8 +2,9 @@
 // delayed calls always pending and routines waiting. Arg = size factor (1 or 4).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <map>
 
 #include "reference_frame.hpp"
@@ -82,6 +83,12 @@ BENCHMARK(BM_Frame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+double threadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 double referenceFrameMicros(std::size_t objects) {
     static std::map<std::size_t, double> measured;  // once per count and process
     if (auto it = measured.find(objects); it != measured.end()) return it->second;
@@ -91,9 +98,9 @@ double referenceFrameMicros(std::size_t objects) {
     for (int i = 0; i < 120; ++i) w.runFrame(1.f / 60.f);
     std::vector<double> batches;
     for (int b = 0; b < 7; ++b) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadMicros();
         for (int i = 0; i < 200; ++i) w.runFrame(1.f / 60.f);
-        batches.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 200);
+        batches.push_back((threadMicros() - t0) / 200);
     }
     std::nth_element(batches.begin(), batches.begin() + 3, batches.end());
     return measured[objects] = batches[3];

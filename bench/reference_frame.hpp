@@ -6,3 +6,7 @@
 #include <cstddef>
 
 double referenceFrameMicros(std::size_t objects);
+
+// This thread's processor time in microseconds: the ratios are taken on it, so time the machine
+// gave to other work while a batch ran does not count.
+double threadMicros();

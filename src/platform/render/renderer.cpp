@@ -1540,7 +1540,8 @@ struct Renderer::Impl {
                 const Vec4 c = rgba(txt->color);
                 for (const GlyphQuad& g : l.quads) quad(fontTex, g.p0, g.p1, g.uv0, g.uv1, c);
             }
-            if (extras) controlExtras(*o, *r, focus, device);
+            // Behind a modal no control shows its key: those keys do nothing there.
+            if (extras && (i >= layers.modalsFrom || !layers.top)) controlExtras(*o, *r, focus, device);
         }
     }
 
@@ -1661,10 +1662,11 @@ struct Renderer::Impl {
         nine(Shape::Fill, grown(wide, -10 * s), 14 * s, Vec4(0.1f, 0.16f, 0.26f, 1), Vec4(0.06f, 0.1f, 0.18f, 1));
         icon("play", {c - Vec2(30 * s), Vec2(60 * s)}, Vec4(0.98f, 0.8f, 0.3f, 1));
         const float w = screen.x * 0.84f;
-        text(Localization::text(kTurnTitle), {{(screen.x - w) * 0.5f, c.y + 150 * s}, {w, 70 * s}}, 46 * s, TextAlignment::MiddleCenter,
-             Vec4(1, 0.84f, 0.31f, 1));
+        const std::string title = Localization::text(kTurnTitle);
+        const Rect titleBox{{(screen.x - w) * 0.5f, c.y + 150 * s}, {w, 120 * s}};
+        text(title, titleBox, font->fitSize(title, titleBox, 46 * s, 24 * s), TextAlignment::MiddleCenter, Vec4(1, 0.84f, 0.31f, 1));
         const std::string body = Localization::text(kTurnBody);
-        const Rect bodyBox{{(screen.x - w) * 0.5f, c.y + 230 * s}, {w, 160 * s}};
+        const Rect bodyBox{{(screen.x - w) * 0.5f, c.y + 290 * s}, {w, 160 * s}};
         const float px = font->fitSize(body, bodyBox, 28 * s, 16 * s);
         text(body, bodyBox, px, TextAlignment::UpperCenter, Vec4(0.92f, 0.94f, 0.96f, 1));
     }

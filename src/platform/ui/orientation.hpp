@@ -9,7 +9,7 @@ namespace ds {
 inline bool turnScreenNotice(Vec2 screen) { return screen.x > 0 && screen.y > screen.x; }
 
 // The notice's texts (localization terms).
-inline constexpr const char* kTurnTitle = "Turn your phone";
+inline constexpr const char* kTurnTitle = "Turn your phone sideways to play";
 inline constexpr const char* kTurnBody =
     "Day Shift plays in landscape: turn the phone on its side, or make the window wider than it is tall.";
 
