@@ -71,7 +71,10 @@
       progress(0, 1, 'The game has ended. Reload the page to play again.');
     },
   };
+  // ?pixels=N sets the render scale's budget; ?scene=NAME starts at a scene of the build list, as
+  // the desktop game's --scene does (the game checks the name).
   if (params.get('pixels')) Module.dsPixelBudget = parseFloat(params.get('pixels'));
+  if (params.get('scene')) Module.arguments = ['--scene', params.get('scene')];
 
   // The first touch (or click, or key): fullscreen and landscape where the browser allows it,
   // sound (the audio context waits for a gesture), and the history entry that back returns to.
