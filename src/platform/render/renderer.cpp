@@ -157,14 +157,14 @@ void main() {
         // Walls and legs darken towards the ground they stand on, as the sky reaches less of them.
         float foot = n.y > 0.7 ? 1.0 : mix(0.6, 1.0, smoothstep(0.0, 1.2, vUvFoot.z));
         vec3 light = ambient * foot + uLightColor * (ndl * lit * mix(1.0, foot, 0.5));
-        vec3 spec = vec3(0.0);
+        vec3 shine = vec3(0.0);
         if (vFlags.z > 0.0 && ndl > 0.0) {
             vec3 h = normalize(uToLight + normalize(vToEye));
             float s = max(dot(n, h), 0.0);
             float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-            spec = uLightColor * (vFlags.z * lit * s16 * s16);
+            shine = uLightColor * (vFlags.z * lit * s16 * s16);
         }
-        color = tone(lin * light + spec);
+        color = tone(lin * light + shine);
     } else {
         color = sqrt(lin);  // lamps and screens show their colour as it is
     }
