@@ -556,19 +556,21 @@ struct Renderer::Impl {
         if (warned.emplace(key(o), what).second) log::error("{}: {}", o.path(), what);
     }
 
-    // Every surface painted and put in one texture array, with its smaller levels made here (a box
-    // filter; glGenerateMipmap is slow on software renderers).
-    void makeSurfaces() {
-        glGenTextures(1, &surfaces);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
+    // Fills a texture array of `count` square layers of `texels`, each painted by `paint(layer)`, with
+    // its smaller levels made here (a box filter; glGenerateMipmap is slow on software renderers).
+    // Leaves the array bound.
+    template <typename Paint>
+    static GLuint makeMippedArray(int texels, int count, Paint paint) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, tex);
         int levels = 0;
-        for (int n = kSurfaceTexels; n >= 1; n /= 2) ++levels;
-        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSurfaceTexels, kSurfaceTexels, kSurfaceCount);
+        for (int n = texels; n >= 1; n /= 2) ++levels;
+        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, texels, texels, count);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int layer = 0; layer < kSurfaceCount; ++layer) {
-            std::vector<std::uint8_t> level = paintSurface(static_cast<Surface>(layer)), next;
-            int n = kSurfaceTexels;
-            for (int lv = 0; lv < levels; ++lv) {
+        for (int layer = 0; layer < count; ++layer) {
+            std::vector<std::uint8_t> level = paint(layer), next;
+            for (int lv = 0, n = texels; lv < levels; ++lv, n /= 2) {
                 glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
                 if (n == 1) break;
                 const int h = n / 2;
@@ -581,9 +583,15 @@ struct Renderer::Impl {
                                 static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
                         }
                 level.swap(next);
-                n = h;
             }
         }
+        return tex;
+    }
+
+    // Every surface painted and put in one texture array.
+    void makeSurfaces() {
+        surfaces = makeMippedArray(kSurfaceTexels, kSurfaceCount,
+                                   [](int layer) { return paintSurface(static_cast<Surface>(layer)); });
         // One level a fragment, not two: on a software rasteriser the blend between levels costs
         // more than it shows.
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -594,29 +602,8 @@ struct Renderer::Impl {
     }
 
     void makeSprites() {
-        glGenTextures(1, &sprites);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, sprites);
-        int levels = 0;
-        for (int n = kSpriteTexels; n >= 1; n /= 2) ++levels;
-        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSpriteTexels, kSpriteTexels, kParticleSpriteCount);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int layer = 0; layer < kParticleSpriteCount; ++layer) {
-            std::vector<std::uint8_t> level = paintSprite(static_cast<ParticleSprite>(layer)), next;
-            for (int lv = 0, n = kSpriteTexels; lv < levels; ++lv, n /= 2) {
-                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, layer, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-                if (n == 1) break;
-                const int h = n / 2;
-                next.assign(static_cast<std::size_t>(h) * h * 4, 0);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < h; ++x)
-                        for (int c = 0; c < 4; ++c) {
-                            auto at = [&](int xx, int yy) { return level[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
-                            next[(static_cast<std::size_t>(y) * h + x) * 4 + c] =
-                                static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
-                        }
-                level.swap(next);
-            }
-        }
+        sprites = makeMippedArray(kSpriteTexels, kParticleSpriteCount,
+                                  [](int layer) { return paintSprite(static_cast<ParticleSprite>(layer)); });
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
