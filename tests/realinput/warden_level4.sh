@@ -15,7 +15,7 @@ WHAT="Warden level 5"
 source "$(dirname "$0")/real_play.sh"
 
 ACTION="1225 381"
-HITS="84 52 1176 224 #ffd54f"  # the number after "Hits", in its yellow
+HITS="84 52 146 226 #ffd54f"  # the number after "Hits", in its yellow
 ARREST="605 439"                # the task-complete panel's Arrest button
 
 # Drives at the marker, backing off after each ram the hit count shows, until the offender is
