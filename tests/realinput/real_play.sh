@@ -4,7 +4,8 @@
 # UNLOCK_KEY (the store key that reaches UNLOCK_VALUE, default 1, on a win), WHAT (for messages),
 # optionally LEVEL_KEYS ("TCurentLevel 3 TUnlockedLevel 3": saved before the start, as the level
 # selection leaves them), defines moves() (the player's keys, mouse and fingers), and calls
-# play_three_times. Skips (77) where Xvfb or xdotool is missing.
+# play_three_times; for a Family level `family_level N "$1"` sets all but moves(). Skips (77) where
+# Xvfb or xdotool is missing.
 # On a win it prints "won WHAT with real input" and, where the game logged it, the clock used.
 for tool in Xvfb xdotool; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -28,6 +29,20 @@ tap() { xdotool key "$1"; sleep "${2:-0.6}"; }
 # The mouse, as a finger on a phone: click X Y [PAUSE], press X Y SECONDS (held, then let go).
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.6}"; }
 press() { xdotool mousemove --sync "$1" "$2" mousedown 1; sleep "$3"; xdotool mouseup 1; }
+# Turns the Family view (and the father with it) by dragging the mouse across the middle of the
+# screen: DEGREES to the right, negative to the left. A drag turns by the pixels moved, 1.5
+# degrees each, however many frames a loaded machine draws meanwhile; a held key turns by the
+# time the game saw it held, which a stall can stretch. Spread over a few moves so that a slow
+# frame still sees the button held while the pointer travels.
+turn() {
+    local px third
+    px=$(awk -v d="$1" 'BEGIN { printf "%d", d / 1.5 }')
+    third=$((px / 3))
+    xdotool mousemove 640 300 sleep 0.1 mousedown 1 sleep 0.25 \
+        mousemove_relative -- "$third" 0 sleep 0.2 mousemove_relative -- "$third" 0 sleep 0.2 \
+        mousemove_relative -- "$((px - 2 * third))" 0 sleep 0.25 mouseup 1
+    sleep 0.5
+}
 
 # Reading the screen as the player does (ImageMagick): what is shown decides the next key.
 # The frame now, as a file the readers below look at.
@@ -122,6 +137,19 @@ keys_of() {
             frames) sleep "$(awk -v n="$a" 'BEGIN { printf "%.3f", n / 60 }')" ;;
         esac
     done < "$1"
+}
+
+# The Family level of index N (the player's count is N + 1), started as the level selection
+# starts it: family_level N DAYSHIFT.
+family_level() {
+    local n=$1
+    GAME=$2
+    SCENE="Game Play"
+    READY="Level $((n + 1)) Started"
+    LEVEL_KEYS="CurentLevel $n UnlockedLevel $n"
+    UNLOCK_KEY=UnlockedLevel
+    UNLOCK_VALUE=$((n + 1))
+    WHAT="Family level $((n + 1))"
 }
 
 play() {
