@@ -89,7 +89,9 @@ void main() {
         uv = an.x >= an.y && an.x >= an.z ? vec2(q.z, -q.y) : (an.y >= an.z ? q.xz : vec2(q.x, -q.y));
     }
     vUvFoot = vec3(uv, world.y);
-    vColor = iColor * aColor;
+    // Vertex alpha says how much of the object's colour a vertex takes: a merged window keeps its
+    // white frame beside its tinted glass in one draw.
+    vColor = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
     vFlags = vec4(iNormal0.w, iNormal1.w, iNormal2.w, iSurface.w);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
