@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the game's short sound clips: make_sounds.sh OUTDIR [SOX]
-# 16-bit mono 44.1 kHz WAV files, synthesised with sox in repeatable mode so every build writes the
-# same bytes. Without sox (SOX empty or missing) it writes silent clips of the same lengths, so the
+# Mono 44.1 kHz WAV files, synthesised with sox in repeatable mode so every build writes the same
+# bytes, then stored as 4-bit IMA ADPCM (a quarter of the size, which the web download feels most;
+# SDL decodes it on load in both builds). Without sox (SOX empty or missing) it writes silent clips of the same lengths, so the
 # game still finds every clip by name.
 set -euo pipefail
 
@@ -84,4 +85,14 @@ loop music_menu C4 G3 A3 F3 C4 G3 F3 G3
 loop music_warden E3 E3 G3 A3 E3 E3 D3 B2
 loop music_family F4 A4 C5 A4 Bb4 G4 C5 C4
 
-for c in $clips; do mv "$tmp/${c%%:*}.wav" "$out/${c%%:*}.wav"; done
+# The alarm's square wave has edges ADPCM smears into a buzz, and as 16-bit PCM it packs small anyway.
+keep_pcm=" alarm "
+for c in $clips; do
+    name=${c%%:*}
+    if [[ $keep_pcm == *" $name "* ]]; then
+        mv "$tmp/$name.wav" "$out/$name.wav"
+    else
+        "$sox" -R "$tmp/$name.wav" -e ima-adpcm "$tmp/$name.adpcm.wav"
+        mv "$tmp/$name.adpcm.wav" "$out/$name.wav"
+    fi
+done

@@ -59,9 +59,23 @@ TEST(FamilyFather, DressesInTheSavedOutfitAndAHatOnlyWhenOneWasChosen) {
     }
 }
 
+TEST(FamilyFather, TheWalkHintComesWithTheWalkControlNotOverTheBrief) {
+    Rig r(0);
+    EXPECT_FALSE(r.gm->Baloon1->activeSelf()) << "no walk control on screen yet";
+    r.seconds(4.9f);
+    EXPECT_FALSE(r.gm->Baloon1->activeSelf());
+    r.seconds(0.2f);
+    EXPECT_TRUE(r.gm->countdownStarted);
+    EXPECT_TRUE(r.gm->Baloon1->activeSelf());
+    Rig other(3);
+    other.seconds(5.2f);
+    EXPECT_FALSE(other.gm->Baloon1->activeSelf()) << "only the first level teaches walking";
+}
+
 TEST(FamilyFather, TheFirstWalkShowsTheTutorialHintsOnce) {
     {
         Rig r(0);
+        r.seconds(5.2f);
         EXPECT_TRUE(r.gm->Baloon1->activeSelf());
         r.move->PlayerWalk(1);
         EXPECT_FALSE(r.gm->Baloon1->activeSelf());

@@ -1024,7 +1024,7 @@ bool mayPass(const PhysicsWorld::Impl& im, const btCollisionObject* o, LayerMask
     return false;
 }
 
-struct RayHits : btCollisionWorld::RayResultCallback {
+struct RayHits : PhysicsWorld::Impl::RayVisit {
     const PhysicsWorld::Impl* im = nullptr;
     LayerMask mask;
     bool triggers = false;
@@ -1035,22 +1035,16 @@ struct RayHits : btCollisionWorld::RayResultCallback {
         btVector3 normal;
     };
     std::vector<Hit> hits;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return mayPass(*im, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ColliderProxy* c = im->colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c || !im->colliderPasses(*c, mask, triggers)) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    bool wants(const btCollisionObject* o) const override { return mayPass(*im, o, mask, triggers); }
+    void hit(const btCollisionObject* o, int childIndex, btScalar fraction, const btVector3& normal) override {
+        ColliderProxy* c = im->colliderOf(o, childIndex);
+        if (!c || !im->colliderPasses(*c, mask, triggers)) return;
         if (all) {
-            hits.push_back({c, r.m_hitFraction, n});
-            m_collisionObject = r.m_collisionObject;
-            return m_closestHitFraction;
+            hits.push_back({c, fraction, normal});
+            return;
         }
-        hits.assign(1, {c, r.m_hitFraction, n});
-        m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
+        hits.assign(1, {c, fraction, normal});
+        closest = fraction;
     }
 };
 
@@ -1073,7 +1067,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     cb.im = impl_.get();
     cb.mask = mask;
     cb.triggers = hitTriggers;
-    impl_->world.rayTest(toBt(origin), toBt(origin + dir * len), cb);
+    impl_->castRay(toBt(origin), toBt(origin + dir * len), cb);
     if (cb.hits.empty()) return std::nullopt;
     return toHit(cb.hits[0], origin, dir, len);
 }
@@ -1088,7 +1082,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     cb.mask = mask;
     cb.triggers = hitTriggers;
     cb.all = true;
-    impl_->world.rayTest(toBt(origin), toBt(origin + dir * len), cb);
+    impl_->castRay(toBt(origin), toBt(origin + dir * len), cb);
     std::sort(cb.hits.begin(), cb.hits.end(),
               [](const RayHits::Hit& a, const RayHits::Hit& b) { return a.fraction != b.fraction ? a.fraction < b.fraction : a.c->id < b.c->id; });
     for (const auto& h : cb.hits) {

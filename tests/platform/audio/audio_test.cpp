@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/audio/audio_backend.hpp"
 #include "platform/audio/wav.hpp"
 #include "platform/services/asset_paths.hpp"
 #include "platform/services/service_test_support.hpp"
@@ -189,15 +190,57 @@ TEST(Audio, VolumesAreClampedAndNonNumbersRefused) {
     AudioListener::setVolume(1);
 }
 
-TEST(Audio, TheBuildMakesEveryGameClip) {
-    for (const char* name : {"button", "footstep", "horn", "coins", "siren", "engine_loop"}) {
+// The clips are stored compressed (IMA ADPCM, the alarm as PCM): the header must still give each
+// clip its made length, which the silent backend's clock uses, and the mixer must decode every one.
+TEST(Audio, TheBuildMakesEveryGameClipAtItsLengthAndTheMixerDecodesIt) {
+    const std::pair<const char*, double> made[] = {
+        {"button", 0.06},      {"footstep", 0.12},   {"horn", 0.7},         {"coins", 0.4},
+        {"siren", 1.6},        {"engine_loop", 1.0}, {"alarm", 2.0},        {"celebration", 1.6},
+        {"win_jingle", 1.2},   {"fail_jingle", 1.2}, {"music_menu", 8.0},   {"music_warden", 8.0},
+        {"music_family", 8.0}};
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::string openError;
+    auto mixer = makeMixerBackend(&openError);
+    for (const auto& [name, seconds] : made) {
+        fs::path file = builtAssetDir() / "audio" / (std::string(name) + ".wav");
         std::string err;
-        auto info = readWavInfo(builtAssetDir() / "audio" / (std::string(name) + ".wav"), &err);
+        auto info = readWavInfo(file, &err);
         ASSERT_TRUE(info) << err;
         EXPECT_EQ(info->channels, 1) << name;
         EXPECT_EQ(info->sampleRate, 44100) << name;
-        EXPECT_GT(info->seconds(), 0.03) << name;
-        EXPECT_LT(info->seconds(), 3.0) << name;
+        EXPECT_NEAR(info->seconds(), seconds, 0.002) << name;
+        if (mixer) {
+            EXPECT_GE(mixer->loadClip(file, &err), 0) << err;
+        }
+    }
+    if (!mixer) GTEST_SKIP() << "no mixer opened on SDL's dummy driver: " << openError;
+}
+
+// An IMA ADPCM header by hand: 1 s of 8000 Hz mono in 256-byte blocks of 505 samples.
+TEST(Audio, AnAdpcmClipsLengthComesFromItsFactChunkOrItsBlocks) {
+    auto header = [](bool fact, int bits) {
+        std::string b = "RIFF....WAVEfmt ";
+        auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+        auto u16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+        u32(20), u16(0x11), u16(1), u32(8000), u32(4055), u16(256), u16(static_cast<std::uint16_t>(bits)), u16(2), u16(505);
+        if (fact) b += "fact", u32(4), u32(8000);
+        b += "data", u32(16 * 256), b.append(16 * 256, '\0');
+        return b;
+    };
+    TempDir dir;
+    struct Case { bool fact; int bits; double seconds; const char* error; };
+    for (const Case& c : {Case{true, 4, 1.0, ""}, Case{false, 4, 16 * 505 / 8000.0, ""},
+                          Case{true, 16, 0, "16 bits per ADPCM sample"}}) {
+        ds::testing::writeFile(dir / "a.wav", header(c.fact, c.bits));
+        std::string err;
+        auto info = readWavInfo(dir / "a.wav", &err);
+        if (*c.error) {
+            EXPECT_FALSE(info);
+            EXPECT_NE(err.find(c.error), std::string::npos) << err;
+        } else {
+            ASSERT_TRUE(info) << err;
+            EXPECT_DOUBLE_EQ(info->seconds(), c.seconds);
+        }
     }
 }
 

@@ -151,6 +151,22 @@ struct PhysicsWorld::Impl {
     // Bodies and layers for the engine's own rays (vehicles, characters).
     bool solidFor(const btCollisionObject* o, int layer, const btCollisionObject* self) const;
 
+    // One ray through the physics, for every query that casts rays. Bullet's broadphase finds
+    // the candidates; boxes, spheres and capsules (alone or as the parts of a body) are tested
+    // exactly here, meshes and anything else by Bullet. Hits come in no particular order, only
+    // at fractions below `closest`; a closest-hit visitor lowers it as it goes.
+    struct RayVisit {
+        virtual ~RayVisit() = default;
+        virtual bool wants(const btCollisionObject* o) const = 0;
+        // childIndex: the part of a body's compound, or a mesh's triangle, or -1.
+        virtual void hit(const btCollisionObject* o, int childIndex, btScalar fraction, const btVector3& normal) = 0;
+        btScalar closest = 1;
+    };
+    void castRay(const btVector3& from, const btVector3& to, RayVisit& v) const;
+    void castRayAt(const btVector3& from, const btVector3& to, const btCollisionObject* o, RayVisit& v) const;
+    // Off: every ray goes through Bullet's generic convex test (the tests compare the two).
+    bool shapeRayTests = true;
+
     // Reports found by the last step, delivered after it.
     struct Event {
         enum Kind : std::uint8_t { Exit, Enter, Collide } kind = Enter;
