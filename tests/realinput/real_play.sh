@@ -44,6 +44,71 @@ turn() {
     sleep 0.5
 }
 
+# Reading the screen as the player does (ImageMagick): what is shown decides the next key.
+# The frame now, as a file the readers below look at.
+# REALINPUT_TRACE=DIR keeps every frame looked at there (small JPEGs, to see what went wrong).
+look_count=0
+look() {
+    import -window root "$work/screen.ppm" 2> /dev/null
+    if [ -n "${REALINPUT_TRACE:-}" ]; then
+        look_count=$((look_count + 1))
+        convert "$work/screen.ppm" -resize 50% "$REALINPUT_TRACE/$(printf %05d $look_count).jpg" 2> /dev/null
+    fi
+}
+# The guidance marker (the yellow pin over a target, or the yellow arrow at the screen's edge
+# when the target is off screen): prints "X Y AREA" of its centre, or nothing when none shows.
+marker() {
+    convert "$work/screen.ppm" -fuzz 6% -fill black +opaque '#FFD91A' -fill white -opaque '#FFD91A' \
+        -define connected-components:verbose=true -define connected-components:area-threshold=150 \
+        -connected-components 8 null: 2> /dev/null |
+        awk 'NR > 2 && $NF ~ /255/ { split($3, c, ","); if ($4 > best) { best = $4; out = int(c[1]) " " int(c[2]) " " $4 } }
+             END { if (out != "") print out }'
+}
+# Whether a control shows its key glyph (the small white box with a dark letter) with its top-left
+# corner near X Y: the action button's E at 1225 381, the door's F at 1054 551.
+glyph_at() {
+    convert "$work/screen.ppm" -crop "24x24+$1+$2" -colorspace gray -format '%[fx:mean] %[fx:minima]' info: 2> /dev/null |
+        awk '{ exit !($1 > 0.76 && $2 < 0.25) }'
+}
+# How many pixels of a region (W H X Y) show the colour COLOUR: tells when a number shown there in
+# that colour changes.
+colour_count() {
+    convert "$work/screen.ppm" -crop "$1x$2+$3+$4" -fuzz 8% -fill black +opaque "$5" -fill white -opaque "$5" \
+        -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: 2> /dev/null
+}
+# A movement key held or let go, remembered so that steering changes only what it must.
+declare -A down=()
+key_state() {  # KEY on|off
+    if [ "$2" = on ] && [ -z "${down[$1]:-}" ]; then xdotool keydown "$1"; down[$1]=1
+    elif [ "$2" = off ] && [ -n "${down[$1]:-}" ]; then xdotool keyup "$1"; unset "down[$1]"; fi
+}
+let_go() { for k in "${!down[@]}"; do xdotool keyup "$k"; done; down=(); }
+# On foot: walks at the marker, steering as its place on the screen says, until the control whose
+# glyph is at GX GY shows (true) or SECONDS pass (false). He walks relative to the camera, so a
+# marker left of the middle is turned to with A while W is held, and one behind (an arrow low on
+# the screen) by walking towards its side until it comes round.
+walk_to_marker() {  # GX GY SECONDS
+    local end=$(( $(date +%s%N) + ${3%.*} * 1000000000 )) x y a
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        look
+        if glyph_at "$1" "$2"; then let_go; return 0; fi
+        read -r x y a <<< "$(marker)"
+        if [ -z "${x:-}" ]; then key_state w on; key_state a off; key_state d off
+        elif [ "$y" -gt 560 ] && [ "$a" -lt 700 ]; then  # behind him: turn first
+            key_state w off
+            if [ "$x" -lt 640 ]; then key_state d off; key_state a on; else key_state a off; key_state d on; fi
+        else
+            key_state w on
+            if [ "$x" -lt 600 ]; then key_state d off; key_state a on
+            elif [ "$x" -gt 680 ]; then key_state a off; key_state d on
+            else key_state a off; key_state d off; fi
+        fi
+        sleep 0.05
+    done
+    let_go
+    return 1
+}
+
 # Plays the keys of a keyboard-only automation script as real key events, with its waits as real
 # time: its key, wait and frames lines; everything else (its checks, its set-up) is left out.
 # A button tapped while nothing moves him gets a moment more, as a player's eye gives it: a real

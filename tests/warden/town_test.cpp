@@ -48,8 +48,11 @@ struct ControlSet {
 };
 const ControlSet kSets[] = {
     {"on foot", {"Controls/Area", "Controls/Run", "ActionBtn", "DoorBtn", "TaskPanel"}},
-    {"in the car", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas", "CarControls/Horn",
-                    "CarControls/Hits", "CarExitBtn", "Hints/Lifter/Box"}},
+    // The hit count shows only in the taxi chase, the lifter's hint only in the tow lifter.
+    {"in the chase", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
+                      "CarControls/Horn", "CarControls/Hits", "CarExitBtn"}},
+    {"in the lifter", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
+                       "CarControls/Horn", "CarExitBtn", "Hints/Lifter/Box"}},
     {"on the police bike", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
                             "CarControls/Horn", "GetOffBikeBtn"}},
     {"on the sport bike", {"/SportBike/BikeCanvas/Left", "/SportBike/BikeCanvas/Right", "/SportBike/BikeCanvas/Brake",
