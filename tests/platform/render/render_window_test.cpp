@@ -291,6 +291,54 @@ TEST_F(RenderWindow, ClickingTheButtonRepaintsTheBoxAndScreenshotsShowEachStep) 
     EXPECT_EQ(s.clicks, 1);
 }
 
+// The shadows of what stands still are kept from frame to frame and drawn again only when they
+// change; what moves is drawn over them each frame. Whatever the box does, its shadow is where
+// the box is and nowhere else.
+TEST_F(RenderWindow, AShadowFollowsABoxThatStandsMovesAndStopsAgain) {
+    Stage s;
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    Transform& box = s.box->transform();
+    // The ground just right of the box at x (the sun shines towards +X) against ground with no
+    // shadow in front of it.
+    auto shaded = [&](const Pixels& p, float x) {
+        const Vec2 at = s.screenOf({x + 1.8f, 0, 2}), open = s.screenOf({x + 1.8f, 0, 0});
+        return luminance(p.at(int(at.x), int(at.y))) / luminance(p.at(int(open.x), int(open.y)));
+    };
+    auto frames = [&](int n) {
+        int redrawn = 0;
+        for (int i = 0; i < n; ++i) {
+            gw->frame(1.f / 60);
+            redrawn += gw->renderer().stats().stillMapDrawn ? 1 : 0;
+        }
+        return redrawn;
+    };
+
+    frames(40);
+    EXPECT_EQ(frames(5), 0) << "nothing changed: the kept shadows are not drawn again";
+    Pixels still = shot(*gw, "shadow_still.png");
+    EXPECT_LT(shaded(still, 0), 0.85f);
+
+    box.setPosition({-4, 1, 2});  // a jump: its old shadow must go at once
+    gw->frame(1.f / 60);
+    Pixels jumped = shot(*gw, "shadow_jumped.png");
+    EXPECT_LT(shaded(jumped, -4), 0.85f);
+    EXPECT_GT(shaded(jumped, 0), 0.95f) << "no shadow left where the box stood";
+
+    for (int i = 1; i <= 10; ++i) {  // moving every frame
+        box.setPosition({-4 + 0.6f * static_cast<float>(i), 1, 2});
+        gw->frame(1.f / 60);
+    }
+    Pixels moved = shot(*gw, "shadow_moving.png");
+    EXPECT_LT(shaded(moved, 2), 0.85f);
+    EXPECT_GT(shaded(moved, -4), 0.95f) << "no trail behind the moving box";
+
+    EXPECT_EQ(frames(60), 1) << "drawn once more when the box comes to rest";
+    Pixels rested = shot(*gw, "shadow_rested.png");
+    EXPECT_LT(shaded(rested, 2), 0.85f);
+    EXPECT_GT(shaded(rested, -4), 0.95f);
+}
+
 // The fallback context, with multisampling forced on as a GPU would have it, draws what the
 // desktop context draws without it (only the edges of things may differ).
 TEST_F(RenderWindow, TheGlesContextDrawsTheSameFrame) {
