@@ -198,6 +198,17 @@ TEST(FamilyFather, EnteringVolumesShowsTheirButtonsAndHints) {
     }
 }
 
+TEST(FamilyFather, TheActionButtonSaysWhatItDoesHere) {
+    Rig r(7);
+    Object& button = *r.gm->ActionBtn;
+    EXPECT_EQ(r.text(button), "Pick Up");
+    r.move->onTriggerEnter(volume(r, "Finish", "Finish"));
+    EXPECT_EQ(r.text(button), "Place") << "a put-down, as the bubble beside it says";
+    EXPECT_EQ(r.text(*r.gm->Baloon2), "Press to Place it");
+    r.move->onTriggerEnter(volume(r, "Plant", "Action"));
+    EXPECT_EQ(r.text(button), "Pick Up");
+}
+
 TEST(FamilyFather, LeavingVolumesHidesWhatTheirTagHides) {
     struct Case {
         int level;

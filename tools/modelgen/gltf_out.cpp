@@ -93,8 +93,10 @@ std::vector<unsigned char> toGlb(const Model& m) {
                     hi = glm::max(hi, q);
                     pos.insert(pos.end(), {q.x, q.y, q.z});
                     nrm.insert(nrm.end(), {-p.nrm[v].x, p.nrm[v].y, p.nrm[v].z});
-                    const auto a = static_cast<unsigned char>(std::lround(std::clamp(p.ao[v], 0.0f, 1.0f) * 255.0f));
-                    col.insert(col.end(), {a, a, a, 255});
+                    const vec4 c = p.col.empty() ? vec4(1) : p.col[v];
+                    auto u8 = [](float f) { return static_cast<unsigned char>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+                    const float ao = p.ao[v];
+                    col.insert(col.end(), {u8(c.r * ao), u8(c.g * ao), u8(c.b * ao), u8(c.a)});
                 }
                 tinygltf::Primitive gp;
                 gp.mode = TINYGLTF_MODE_TRIANGLES;

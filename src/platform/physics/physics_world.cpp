@@ -5,6 +5,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/physics/detail/bullet_world.hpp"
+#include "platform/physics/detail/test_switches.hpp"
 
 namespace ds {
 
@@ -52,7 +53,10 @@ PhysicsWorld::Impl::~Impl() {
     }
     for (auto& c : colliders) {
         if (c->inWorld) world.removeCollisionObject(c->object.get());
-        if (Collider* col = c->handle.get()) col->proxy_ = nullptr;
+        if (Collider* col = c->handle.get()) {
+            col->proxy_ = nullptr;
+            col->world().unwatchTransform(col->transform());
+        }
     }
 }
 
@@ -399,6 +403,9 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     makeShape(p);
     c.proxy_ = &p;
     colliders.push_back(std::move(owned));
+    owner = &c.world();
+    owner->watchTransform(c.transform());
+    onTransform[&c.transform()].push_back(&c);
 
     const bool character = c.shape() == Collider::Shape::Character;
     BodyProxy* host = character ? nullptr : hostOf(c);
@@ -444,6 +451,11 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
         if (p->kind == ProxyKind::Trigger && p->body) std::erase(p->body->riders, p);
     }
     c.proxy_ = nullptr;
+    c.world().unwatchTransform(c.transform());
+    if (auto it = onTransform.find(&c.transform()); it != onTransform.end()) {
+        std::erase(it->second, &c);
+        if (it->second.empty()) onTransform.erase(it);
+    }
     const std::size_t slot = p->slot;
     if (slot != colliders.size() - 1) {
         std::swap(colliders[slot], colliders.back());
@@ -597,6 +609,27 @@ void PhysicsWorld::Impl::setKinematic(Rigidbody& rb) {
 
 // --- the step --------------------------------------------------------------------------------------
 
+void PhysicsWorld::Impl::syncCollider(ColliderProxy& p, bool forQueries) {
+    if (p.kind == ProxyKind::BodyPart) return;
+    const Object& o = p.collider->object();
+    if (o.layer() != p.layer) {
+        placeOwnObject(p);  // a fresh broadphase entry: its pairs are checked again
+        return;
+    }
+    const Mat4& m = o.transform().localToWorld();
+    if (m == p.synced) return;
+    p.synced = m;
+    if (absScale(o.transform()) != p.scale) {
+        rebuildCollider(*p.collider);
+        return;
+    }
+    const btTransform t = colliderFrame(p);
+    if (!finite(t)) return;
+    p.object->setWorldTransform(t);
+    // The step renews the boxes of whatever moves on its own; the rest (and queries) need it now.
+    if (forQueries || !p.object->isActive()) world.updateSingleAabb(p.object.get());
+}
+
 void PhysicsWorld::Impl::syncAll(bool forQueries) {
     if (!parked.empty()) {
         std::vector<Handle<Collider>> waiting = std::move(parked);
@@ -604,31 +637,24 @@ void PhysicsWorld::Impl::syncAll(bool forQueries) {
         for (auto& h : waiting)
             if (Collider* c = h.get(); c && c->wantsPhysics_ && !c->proxy_) addCollider(*c);
     }
-    ColliderProxy* current = nullptr;
-    // A rebuild may drop a collider (swapping the last one into its slot): step on only when the
-    // slot still holds the one just looked at.
-    for (std::size_t i = 0; i < colliders.size(); i += (i < colliders.size() && colliders[i].get() == current) ? 1 : 0) {
-        current = colliders[i].get();
-        ColliderProxy& p = *current;
-        if (p.kind == ProxyKind::BodyPart) continue;
-        const Object& o = p.collider->object();
-        if (o.layer() != p.layer) {
-            placeOwnObject(p);  // a fresh broadphase entry: its pairs are checked again
-            continue;
+    if (owner) owner->takeMovedTransforms(movedScratch);
+    if (fullSync) {
+        ColliderProxy* current = nullptr;
+        // A rebuild may drop a collider (swapping the last one into its slot): step on only when
+        // the slot still holds the one just looked at.
+        for (std::size_t i = 0; i < colliders.size(); i += (i < colliders.size() && colliders[i].get() == current) ? 1 : 0) {
+            current = colliders[i].get();
+            syncCollider(*current, forQueries);
         }
-        const Mat4& m = o.transform().localToWorld();
-        if (m == p.synced) continue;
-        p.synced = m;
-        if (absScale(o.transform()) != p.scale) {
-            rebuildCollider(*p.collider);
-            continue;
+    } else {
+        for (Transform* t : movedScratch) {
+            auto it = onTransform.find(t);
+            if (it == onTransform.end()) continue;
+            // A rebuild may drop and re-add colliders of this transform: go by handles.
+            syncScratch.assign(it->second.begin(), it->second.end());
+            for (auto& h : syncScratch)
+                if (Collider* c = h.get(); c && c->proxy_) syncCollider(*c->proxy_, forQueries);
         }
-        const btTransform t = colliderFrame(p);
-        if (!finite(t)) continue;
-        p.object->setWorldTransform(t);
-        // The step renews the boxes of whatever moves on its own; the rest (and queries) need it now.
-        if (forQueries || !p.object->isActive())
-            world.updateSingleAabb(p.object.get());
     }
     for (auto& owned : bodies) {
         BodyProxy& b = *owned;
@@ -1205,5 +1231,12 @@ Vec3 gravity() {
     return p ? p->gravity() : Vec3(0, -9.81f, 0);
 }
 }  // namespace Physics
+
+void detail::setFullTransformSync(PhysicsWorld& physics, bool on) { physics.impl().fullSync = on; }
+int detail::layerInPhysics(const Collider& c) {
+    const ColliderProxy* p = c.proxy_;
+    if (!p) return -1;
+    return p->kind == ProxyKind::BodyPart ? p->body->layer : p->layer;
+}
 
 }  // namespace ds

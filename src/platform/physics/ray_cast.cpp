@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/physics/detail/bullet_world.hpp"
-#include "platform/physics/detail/ray_tests.hpp"
+#include "platform/physics/detail/test_switches.hpp"
 
 namespace ds {
 

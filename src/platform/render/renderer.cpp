@@ -121,7 +121,9 @@ void main() {
     vUv = uv;
     vLayer = iSurface.w;
 #endif
-    vColor = iColor * aColor;
+    // Vertex alpha says how much of the object's colour a vertex takes: a merged window keeps its
+    // white frame beside its tinted glass in one draw.
+    vColor = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
     vFog = (dot(world - uEye, uForward) - uFog.x) * uFog.y;
     gl_Position = uViewProj * vec4(world, 1.0);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/detail/ray_tests.hpp"
+#include "platform/physics/detail/test_switches.hpp"
 #include "platform/physics/physics_fixture.hpp"
 
 using namespace ds;

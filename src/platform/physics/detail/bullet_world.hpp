@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -116,6 +117,13 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, Pair> pairs;
     // Enabled colliders kept out by a zero scale: they join once the scale is usable again.
     std::vector<Handle<Collider>> parked;
+    // The colliders on each transform the world watches for us: a step syncs only what moved.
+    World* owner = nullptr;  // the world of the colliders
+    std::unordered_map<const Transform*, std::vector<Collider*>> onTransform;
+    std::vector<Transform*> movedScratch;
+    std::vector<Handle<Collider>> syncScratch;
+    // On: every step compares every collider's pose instead (the tests compare the two).
+    bool fullSync = false;
 
     // --- registration (from the components) ---------------------------------------------------
     void addCollider(Collider& c);
@@ -140,6 +148,7 @@ struct PhysicsWorld::Impl {
     btTransform colliderFrame(const ColliderProxy& p) const;
     void applyDamping(BodyProxy& b);
     void syncAll(bool forQueries);
+    void syncCollider(ColliderProxy& p, bool forQueries);
     void writeBack();
     void collectPairs();
     void sweepContinuous();
