@@ -264,11 +264,16 @@ void PhysicsWorld::Impl::placeOwnObject(ColliderProxy& p) {
     p.layer = obj.layer();
     world.addCollisionObject(o, 1, -1);
     p.inWorld = true;
+    if (p.indexed || indexable(p)) staticDirty = true;
+    moversDirty = true;
 }
 
 void PhysicsWorld::Impl::removeOwnObject(ColliderProxy& p) {
     if (p.inWorld) world.removeCollisionObject(p.object.get());
     p.inWorld = false;
+    if (p.indexed) staticDirty = true;
+    p.indexed = false;
+    moversDirty = true;
 }
 
 // --- bodies --------------------------------------------------------------------------------------
@@ -282,6 +287,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyProxy& b) {
     body->setFlags(rb.useGravity() ? body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.layer = rb.object().layer();
     world.addRigidBody(body, 1, -1);
+    moversDirty = true;
     body->setGravity(rb.useGravity() ? world.getGravity() : btVector3(0, 0, 0));
     if (b.kinematic() || b.neverSleeps) body->forceActivationState(DISABLE_DEACTIVATION);
     else {
@@ -294,6 +300,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyProxy& b) {
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyProxy& b) {
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
+    moversDirty = true;
 }
 
 void PhysicsWorld::Impl::applyDamping(BodyProxy& b) {
@@ -626,6 +633,11 @@ void PhysicsWorld::Impl::syncCollider(ColliderProxy& p, bool forQueries) {
     const btTransform t = colliderFrame(p);
     if (!finite(t)) return;
     p.object->setWorldTransform(t);
+    if (indexable(p)) {
+        // Moving geometry leaves the index until it has stood still a while.
+        p.settlesAt = steps + kSettleSteps;
+        if (p.indexed) staticDirty = true;
+    }
     // The step renews the boxes of whatever moves on its own; the rest (and queries) need it now.
     if (forQueries || !p.object->isActive()) world.updateSingleAabb(p.object.get());
 }

@@ -5,6 +5,7 @@
 // The answers are the same as Bullet's: a ray that starts inside a shape does not hit it, a hit
 // must lie before the end of the ray (and before the nearest one so far), the normal is the
 // surface's at the hit, in world space.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -126,15 +127,125 @@ struct Candidates : btBroadphaseRayCallback {
     const PhysicsWorld::Impl* im = nullptr;
     PhysicsWorld::Impl::RayVisit* v = nullptr;
     btVector3 from, to;
+    bool skipIndexed = false;
     bool process(const btBroadphaseProxy* proxy) override {
         if (v->closest <= 0) return false;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (skipIndexed && o->getUserIndex() == kOwnerCollider && static_cast<const ColliderProxy*>(o->getUserPointer())->indexed) return true;
         if (v->wants(o)) im->castRayAt(from, to, o, *v);
         return true;
     }
 };
 
+// Surface area of a box, for the split that makes a ray's walk cheapest.
+btScalar area(const btVector3& lo, const btVector3& hi) {
+    const btVector3 e = hi - lo;
+    return e.x() * e.y() + e.y() * e.z() + e.z() * e.x();
+}
+
+struct Item {
+    const btCollisionObject* o;
+    btVector3 lo, hi, mid;
+};
+
+void buildNode(std::vector<StaticIndex::Node>& nodes, std::vector<Item>& items, int first, int count) {
+    const int self = static_cast<int>(nodes.size());
+    nodes.emplace_back();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo, midLo = lo, midHi = -lo;
+    for (int i = first; i < first + count; ++i) {
+        const Item& it = items[static_cast<std::size_t>(i)];
+        lo.setMin(it.lo);
+        hi.setMax(it.hi);
+        midLo.setMin(it.mid);
+        midHi.setMax(it.mid);
+    }
+    nodes[static_cast<std::size_t>(self)].lo = lo;
+    nodes[static_cast<std::size_t>(self)].hi = hi;
+    if (count <= 2) {
+        nodes[static_cast<std::size_t>(self)].first = first;
+        nodes[static_cast<std::size_t>(self)].count = count;
+        return;
+    }
+    // Along the widest spread of centres, the split point with the least area on both sides.
+    const int axis = (midHi - midLo).maxAxis();
+    auto begin = items.begin() + first, end = begin + count;
+    std::sort(begin, end, [axis](const Item& a, const Item& b) { return a.mid[axis] < b.mid[axis]; });
+    std::vector<btScalar> leftArea(static_cast<std::size_t>(count));
+    btVector3 l = begin->lo, h = begin->hi;
+    for (int i = 0; i < count; ++i) {
+        l.setMin(begin[i].lo);
+        h.setMax(begin[i].hi);
+        leftArea[static_cast<std::size_t>(i)] = area(l, h);
+    }
+    int best = count / 2;
+    btScalar bestCost = BT_LARGE_FLOAT;
+    l = begin[count - 1].lo;
+    h = begin[count - 1].hi;
+    for (int i = count - 1; i > 0; --i) {
+        l.setMin(begin[i].lo);
+        h.setMax(begin[i].hi);
+        const btScalar cost = leftArea[static_cast<std::size_t>(i - 1)] * btScalar(i) + area(l, h) * btScalar(count - i);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    buildNode(nodes, items, first, best);
+    nodes[static_cast<std::size_t>(self)].right = static_cast<int>(nodes.size());
+    buildNode(nodes, items, first + best, count - best);
+}
+
 }  // namespace
+
+void StaticIndex::build(std::vector<const btCollisionObject*> objects) {
+    nodes.clear();
+    items.clear();
+    std::vector<Item> all;
+    all.reserve(objects.size());
+    for (const btCollisionObject* o : objects) {
+        const btBroadphaseProxy* bp = o->getBroadphaseHandle();
+        if (!bp) continue;
+        all.push_back({o, bp->m_aabbMin, bp->m_aabbMax, (bp->m_aabbMin + bp->m_aabbMax) * btScalar(0.5)});
+    }
+    if (all.empty()) return;
+    nodes.reserve(all.size());
+    buildNode(nodes, all, 0, static_cast<int>(all.size()));
+    items.reserve(all.size());
+    for (const Item& it : all) items.push_back(it.o);
+}
+
+bool PhysicsWorld::Impl::indexable(const ColliderProxy& p) {
+    return p.object && (p.kind == ProxyKind::Static || (p.kind == ProxyKind::Trigger && !p.body));
+}
+
+void PhysicsWorld::Impl::refreshIndex() const {
+    if (nextSettle != 0 && steps >= nextSettle) staticDirty = true;
+    if (staticDirty) {
+        std::vector<const btCollisionObject*> still;
+        nextSettle = 0;
+        for (const auto& c : colliders) {
+            c->indexed = false;
+            if (!c->inWorld || !indexable(*c)) continue;
+            if (steps >= c->settlesAt) {
+                c->indexed = true;
+                still.push_back(c->object.get());
+            } else if (nextSettle == 0 || c->settlesAt < nextSettle) {
+                nextSettle = c->settlesAt;
+            }
+        }
+        staticIndex.build(std::move(still));
+        moversDirty = true;
+        staticDirty = false;
+    }
+    if (moversDirty) {
+        movers.clear();
+        for (const auto& c : colliders)
+            if (c->inWorld && !c->indexed) movers.push_back(c->object.get());
+        for (const auto& b : bodies)
+            if (b->inWorld) movers.push_back(b->body.get());
+        moversDirty = false;
+    }
+}
 
 void PhysicsWorld::Impl::castRayAt(const btVector3& from, const btVector3& to, const btCollisionObject* o, RayVisit& v) const {
     const btCollisionShape* shape = o->getCollisionShape();
@@ -165,11 +276,31 @@ void PhysicsWorld::Impl::castRayAt(const btVector3& from, const btVector3& to, c
 }
 
 void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, RayVisit& v) const {
+    if (useStaticIndex) {
+        refreshIndex();
+        if (movers.size() <= kMaxMovers) {
+            const btVector3 d = to - from;
+            auto look = [&](const btCollisionObject* o) {
+                if (v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
+            };
+            staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, look);
+            for (const btCollisionObject* o : movers) {
+                const btBroadphaseProxy* bp = o->getBroadphaseHandle();
+                if (bp && segmentMeetsBox(from, d, bp->m_aabbMin, bp->m_aabbMax, v.closest)) look(o);
+            }
+            return;
+        }
+    }
     Candidates cb;
     cb.im = this;
     cb.v = &v;
     cb.from = from;
     cb.to = to;
+    cb.skipIndexed = useStaticIndex;
+    if (useStaticIndex)
+        staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](const btCollisionObject* o) {
+            if (v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
+        });
     // As Bullet's own world ray test sets up its broadphase walk.
     btVector3 dir = to - from;
     dir.normalize();
@@ -182,5 +313,6 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, Ray
 }
 
 void detail::setShapeRayTests(PhysicsWorld& physics, bool on) { physics.impl().shapeRayTests = on; }
+void detail::setStaticIndex(PhysicsWorld& physics, bool on) { physics.impl().useStaticIndex = on; }
 
 }  // namespace ds

@@ -1,12 +1,16 @@
 // Rays against boxes, spheres and capsules are answered by their exact tests; these must give
 // what Bullet's generic convex test gives for the same scene: the same colliders in the same
-// order, at the same distances, with the same normals.
+// order, at the same distances, with the same normals. And rays that find still geometry
+// through the static index must find what Bullet's broadphase finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/physics/detail/test_switches.hpp"
 #include "platform/physics/physics_fixture.hpp"
@@ -195,4 +199,79 @@ TEST(PhysicsRayShapes, ManyRaysThroughTheSceneAgreeWithTheGenericTest) {
         }
     }
     EXPECT_GT(hit, 250);  // the rays did meet the shapes
+}
+
+namespace {
+
+// A street of many still boxes on a wide ground, with things that move among them.
+struct Street : PhysicsFixture {
+    std::mt19937 rng{7};
+    Street() {
+        box("Ground", {0, -1, 0}, {400, 2, 400});
+        std::uniform_real_distribution<float> u(0.f, 1.f);
+        for (int i = 0; i < 240; ++i) {
+            Object& b = box("Block" + std::to_string(i), {(i % 16) * 6.f - 45.f, 1.5f * u(rng), (i / 16) * 6.f - 45.f},
+                            {0.5f + 3 * u(rng), 0.5f + 3 * u(rng), 0.5f + 3 * u(rng)}, i % 17 == 0);
+            b.transform().setRotation(quatFromEuler({0, 90 * u(rng), 0}));
+        }
+        for (int i = 0; i < 6; ++i) dynamicBox("Crate" + std::to_string(i), {i * 7.f - 20.f, 6, 3});
+        kinematicBox("Lift", {4, 2, 4}, {2, 0.5f, 2});
+        step();
+    }
+    std::string rays(int n) {
+        std::uniform_real_distribution<float> at(-50.f, 50.f), up(0.f, 8.f);
+        std::string diffs;
+        int hits = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vec3 from(at(rng), up(rng), at(rng));
+            const Vec3 d = glm::normalize(Vec3(at(rng), -up(rng), at(rng)) - from);
+            detail::setStaticIndex(physics, false);
+            const auto broad = physics.raycastAll(from, d, 80, kAllLayers, i % 2 == 0);
+            const auto first = physics.raycast(from, d, 80);
+            detail::setStaticIndex(physics, true);
+            const auto indexed = physics.raycastAll(from, d, 80, kAllLayers, i % 2 == 0);
+            const auto nearest = physics.raycast(from, d, 80);
+            hits += !indexed.empty();
+            bool same = broad.size() == indexed.size() && first.has_value() == nearest.has_value();
+            for (std::size_t k = 0; same && k < broad.size(); ++k)
+                same = broad[k].collider == indexed[k].collider && broad[k].distance == indexed[k].distance;
+            if (same && first) same = first->collider == nearest->collider && first->distance == nearest->distance;
+            if (!same) diffs += fmt::format("ray {} differs; ", i);
+        }
+        EXPECT_GT(hits, n / 2);
+        return diffs;
+    }
+};
+
+}  // namespace
+
+TEST(PhysicsStaticIndex, RaysFindWhatTheBroadphaseFinds) {
+    Street s;
+    struct Change {
+        const char* what;
+        std::function<void(Street&)> apply;
+        int steps;
+    };
+    const Change changes[] = {
+        {"the street as built", [](Street&) {}, 1},
+        {"bodies fall and the lift rises", [](Street& s) { s.w.find("Lift")->transform().translate({0, 1, 0}); }, 30},
+        {"blocks just moved", [](Street& s) {
+             for (int i = 0; i < 240; i += 9) s.w.find("Block" + std::to_string(i))->transform().translate({0.7f, 0, 0.3f});
+         }, 1},
+        {"the moved blocks stood still a while", [](Street&) {}, 40},
+        {"blocks taken away and one put back", [](Street& s) {
+             for (int i = 1; i < 240; i += 11) s.w.find("Block" + std::to_string(i))->setActive(false);
+             s.box("Late", {3, 0.5f, -3}, {2, 1, 2});
+         }, 1},
+        {"a block changes layer", [](Street& s) { s.w.find("Block5")->setLayer(3); }, 1},
+        {"more bodies than are looked at one by one", [](Street& s) {
+             for (int i = 0; i < 60; ++i) s.kinematicBox("Cart" + std::to_string(i), {i * 1.5f - 45.f, 0.5f, 10}, {1, 1, 1});
+         }, 1},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(s);
+        s.step(c.steps);
+        EXPECT_EQ(s.rays(300), "");
+    }
 }
