@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Family level 3 of the player's count (the bowl) played with real keys from xdotool in a real
-# window: the keys and pauses of e2e/family_level2_bowl.play as real key events. Passes when the level was won.
+# Family level 3 of the player's count (the bowl) played with real input from xdotool in a
+# real window: the keys and pauses of e2e/family_level2_bowl.play, its standing turns as
+# mouse drags. Passes when the level was won.
 #   family_level2.sh DAYSHIFT
 set -uo pipefail
 source "$(dirname "$0")/real_play.sh"

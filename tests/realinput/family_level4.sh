@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Family level 5 of the player's count (the cat) played with real keys from xdotool in a real
-# window: the keys and pauses of e2e/family_level4_cat.play as real key events. Passes when the level was won.
+# Family level 5 of the player's count (the cat) played with real input from xdotool in a
+# real window: the keys and pauses of e2e/family_level4_cat.play, its standing turns as
+# mouse drags. Passes when the level was won.
 #   family_level4.sh DAYSHIFT
 set -uo pipefail
 source "$(dirname "$0")/real_play.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Family level 10 of the player's count (the barbecue) played with real keys from xdotool in a real
-# window: the keys and pauses of e2e/family_level9_barbecue.play as real key events. Passes when the level was won.
+# Family level 10 of the player's count (the barbecue) played with real input from xdotool in a
+# real window: the keys and pauses of e2e/family_level9_barbecue.play, its standing turns as
+# mouse drags. Passes when the level was won.
 #   family_level9.sh DAYSHIFT
 set -uo pipefail
 source "$(dirname "$0")/real_play.sh"

@@ -114,9 +114,36 @@ walk_to_marker() {  # GX GY SECONDS
 # A button tapped while nothing moves him gets a moment more, as a player's eye gives it: a real
 # window under load draws fewer frames than the script's 60 a second, and the next button may
 # not be on screen yet.
+# With DRAG_TURNS=RATE (degrees a second, as the game turns on a held key) a turn key held while
+# he stands is played as a mouse drag of the same angle (see turn): the Family levels, whose routes
+# are a row of standing turns and walks, then do not drift with the machine's load.
 keys_of() {
-    local verb a b held=0
+    local verb a b held=0 turning= turned=0
     while read -r verb a b _; do
+        if [ -n "${DRAG_TURNS:-}" ]; then
+            case "$verb $a $b" in
+                "key A down"|"key Left down"|"key D down"|"key Right down")
+                    if [ "$held" -le 0 ] && [ -z "$turning" ]; then
+                        case "$a" in A|Left) turning=-1 ;; *) turning=1 ;; esac
+                        turned=0
+                        continue
+                    fi ;;
+                "key A up"|"key Left up"|"key D up"|"key Right up")
+                    if [ -n "$turning" ]; then
+                        turn "$(awk -v s="$turned" -v r="$DRAG_TURNS" -v d="$turning" 'BEGIN { printf "%.1f", d * s * r }')"
+                        turning=
+                        continue
+                    fi ;;
+            esac
+            if [ -n "$turning" ]; then
+                case "$verb" in
+                    wait) turned=$(awk -v t="$turned" -v s="$a" 'BEGIN { print t + s }') ;;
+                    frames) turned=$(awk -v t="$turned" -v n="$a" 'BEGIN { print t + n / 60 }') ;;
+                    key) echo "keys_of: $1 presses $a while turning" >&2; return 1 ;;
+                esac
+                continue
+            fi
+        fi
         case "$verb" in
             key)
                 local moving=false
@@ -150,6 +177,7 @@ family_level() {
     UNLOCK_KEY=UnlockedLevel
     UNLOCK_VALUE=$((n + 1))
     WHAT="Family level $((n + 1))"
+    DRAG_TURNS=90  # the view's key turn: 60 a second times 1.5 degrees
 }
 
 play() {

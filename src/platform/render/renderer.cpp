@@ -1008,18 +1008,44 @@ struct Renderer::Impl {
     Vec3 eye{0};
     float focal = 1;  // pixels per metre at a metre's distance
 
-    void gather(Object& o, SceneLook& look) {
-        if (!o.activeInScene()) return;
-        for (const auto& c : o.components()) {
-            Component* p = c.get();
-            if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
-            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) {
-                if (pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+    // Where an object stands in the tree, root first: the order a walk from the roots meets it.
+    static std::vector<std::size_t> treePath(World& world, const Object& o) {
+        std::vector<std::size_t> path;
+        const Transform* t = &o.transform();
+        for (; t->parent(); t = t->parent()) path.push_back(t->siblingIndex());
+        const std::vector<Object*> roots = world.roots();
+        path.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &t->object()) - roots.begin()));
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+
+    // Of the active components of a kind, the first a walk of the tree would meet (a scene has
+    // one sun and one look; when it has more, the first one counts).
+    template <class T>
+    static T* firstActive(World& world) {
+        T* best = nullptr;
+        std::vector<std::size_t> bestPath;
+        for (T* c : world.components<T>()) {
+            if (!c->object().activeInScene()) continue;
+            if (!best) {
+                best = c;
+                continue;
             }
-            else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
-            else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
+            if (bestPath.empty()) bestPath = treePath(world, best->object());
+            std::vector<std::size_t> path = treePath(world, c->object());
+            if (path < bestPath) best = c, bestPath = std::move(path);
         }
-        for (Transform* ch : o.transform().children()) gather(ch->object(), look);
+        return best;
+    }
+
+    // What the frame draws, from the world's kept lists of components: no walk of the tree.
+    void gather(World& world, SceneLook& look) {
+        for (MeshRenderer* mr : world.components<MeshRenderer>())
+            if (mr->object().activeInScene()) addMesh(*mr);
+        for (ParticleEmitter* pe : world.components<ParticleEmitter>())
+            if (pe->object().activeInScene() && pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+        look.light = firstActive<Light>(world);
+        look.settings = firstActive<RenderSettings>(world);
     }
 
     void addMesh(MeshRenderer& mr) {
@@ -1115,8 +1141,10 @@ struct Renderer::Impl {
             it.depth = glm::distance(eye, it.center);
             const int full = g.partMesh[static_cast<std::size_t>(pp.part)];
             const int far = meshes[static_cast<std::size_t>(full)].coarse;
-            // Far detail once the part is under about fifty pixels across.
-            const bool coarse = it.radius * focal < 25.f * it.depth;
+            // Far detail once the part is under about 160 pixels across: its quarter of the
+            // triangles keeps the outline, and vertex work is what a software rasteriser's one
+            // geometry thread spends most on.
+            const bool coarse = it.radius * focal < 80.f * it.depth;
             const int mirrored = det < 0 ? 1 : 0;
             it.group = (coarse ? far : full) * 2 + mirrored;
             it.shadowGroup = far * 2 + mirrored;
@@ -1258,7 +1286,7 @@ struct Renderer::Impl {
         items.clear();
         emitters.clear();
         SceneLook look;
-        for (Object* r : world.roots()) gather(*r, look);
+        gather(world, look);
 
         // Scene looks, with defaults for anything missing or wrong.
         RenderSettings defaults;
@@ -1301,24 +1329,8 @@ struct Renderer::Impl {
         const Mat4 viewProj = cam->projection * cam->view;
         const Frustum frustum = frustumOf(viewProj);
 
-        // Sort what the camera sees into opaque runs by primitive and see-through ones back to front.
-        std::vector<const Item*> opaque, clear, casters;
-        for (const Item& it : items) {
-            if (frustum.sees(it.center, it.radius)) (it.transparent ? clear : opaque).push_back(&it);
-            else ++stats.culled;
-        }
-        stats.meshes = static_cast<int>(opaque.size() + clear.size());
-        // Near ones first across every kind of mesh, so what they hide is never shaded: bands of
-        // distance, each drawn as instanced runs by mesh, near first; the ground and other huge
-        // things last, where what stands on them has already covered them.
-        std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
-            if (a->band != b->band) return a->band < b->band;
-            if (a->variant != b->variant) return a->variant < b->variant;
-            return a->group != b->group ? a->group < b->group : a->depth < b->depth;
-        });
-        std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
-
         // The shadow map covers the stretch of the view nearer than shadowDistance.
+        std::vector<const Item*> casters;
         const bool shadows = light->shadows && light->shadowStrength > 0 && light->intensity > 0;
         Mat4 lightViewProj(1);
         float texelWorld = 0;
@@ -1366,6 +1378,35 @@ struct Renderer::Impl {
             std::stable_sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return shadowGroup(a) < shadowGroup(b); });
             if (frame % 256 == 0) std::erase_if(seen, [&](const auto& kv) { return kv.second.frame + 256 < frame; });
         }
+        // What lies wholly outside the map's square (the far town) takes the program without the
+        // shadow lookup.
+        if (shadows) {
+            const float scale = 1.f / (std::max(texelWorld, 1e-6f) * static_cast<float>(options.shadowMapSize) * 0.5f);
+            for (Item& it : items) {
+                if (!(it.variant & kShadowed)) continue;
+                const Vec4 q = lightViewProj * Vec4(it.center, 1);
+                const float r = it.radius * scale;
+                if (std::abs(q.x) > 1 + r || std::abs(q.y) > 1 + r) it.variant &= ~kShadowed;
+            }
+        }
+
+        // Sort what the camera sees into opaque runs by primitive and see-through ones back to front.
+        std::vector<const Item*> opaque, clear;
+        for (const Item& it : items) {
+            if (frustum.sees(it.center, it.radius)) (it.transparent ? clear : opaque).push_back(&it);
+            else ++stats.culled;
+        }
+        stats.meshes = static_cast<int>(opaque.size() + clear.size());
+        // Near ones first across every kind of mesh, so what they hide is never shaded: bands of
+        // distance, each drawn as instanced runs by mesh, near first; the ground and other huge
+        // things last, where what stands on them has already covered them.
+        std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+            if (a->band != b->band) return a->band < b->band;
+            if (a->variant != b->variant) return a->variant < b->variant;
+            return a->group != b->group ? a->group < b->group : a->depth < b->depth;
+        });
+        std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+
         stats.shadowCasters = static_cast<int>(casters.size());
         shadowsOn = shadows && !casters.empty();
 
