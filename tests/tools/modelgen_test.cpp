@@ -75,10 +75,15 @@ TEST(ModelGenerator, EveryModelReadsBackAsSoundGltfWithOutwardFaces) {
                 const float* P = data<float>(g, pos);
                 const float* N = data<float>(g, nrm);
                 const unsigned char* C = data<unsigned char>(g, col);
+                const bool tinted = g.materials[static_cast<size_t>(p.material)].name.rfind("tint", 0) == 0;
                 for (size_t v = 0; v < count; ++v) {
                     const vec3 n(N[3 * v], N[3 * v + 1], N[3 * v + 2]);
                     ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
-                    ASSERT_GE(C[4 * v], 50);  // never black: at most 80 % shade
+                    // Where the vertex is grey occlusion only (a tinted part), never black: at
+                    // most 80 % shade. Folded parts carry their own colours, dark ones too.
+                    if (tinted && C[4 * v + 3] == 255) {
+                        ASSERT_GE(C[4 * v], 50);
+                    }
                 }
                 const size_t ni = g.accessors[static_cast<size_t>(p.indices)].count;
                 ASSERT_EQ(ni % 3, 0u);

@@ -327,11 +327,53 @@ void pad(Kit& k, int n, vec3 s) {
     for (float e : {-1.0f, 1.0f}) k.m.add(n, k.dark, ellipsoid({s.x * 0.06f, s.y * 0.2f, s.x * 0.06f}, 8, 4), at({e * s.x * 0.18f, s.y * 0.5f, 0}));
 }
 
+// A booth's or stall's wall panel: the board in its own colour with a painted frame round both
+// faces, a rail at hip height and a dark kick plate at the foot.
+void panel(Kit& k, int n, vec3 s) {
+    const int a = thinAxis(s), u = a == 0 ? 2 : 0;
+    k.m.add(n, k.tint, roundBox(s, std::min(0.012f, s[a] * 0.3f), 1));
+    const float w = std::min(0.07f, std::min(s[u], s.y) * 0.08f);
+    for (float face : {-1.0f, 1.0f}) {
+        auto strip = [&](vec3 size, vec3 at_, int mat) {
+            size[a] = 0.014f;
+            at_[a] = face * (s[a] * 0.5f + 0.004f);
+            k.m.add(n, mat, roundBox(size, 0.004f, 1), at(at_));
+        };
+        vec3 hz(0), vt(0);
+        hz[u] = s[u];
+        hz.y = w;
+        vt[u] = w;
+        vt.y = s.y;
+        vec3 top(0), side(0);
+        top.y = s.y * 0.5f - w * 0.5f;
+        side[u] = s[u] * 0.5f - w * 0.5f;
+        strip(hz, top, k.frame);
+        strip(vt, side, k.frame);
+        strip(vt, -side, k.frame);
+        vec3 rail(0);
+        rail.y = -s.y * 0.5f + s.y * 0.38f;
+        strip(hz, rail, k.frame);
+        vec3 kick = hz;
+        kick.y = std::min(0.16f, s.y * 0.08f);
+        vec3 foot(0);
+        foot.y = -s.y * 0.5f + kick.y * 0.5f;
+        strip(kick, foot, k.dark);
+    }
+}
+
+// A flat roof with a moulded trim lip round its edge.
+void cap(Kit& k, int n, vec3 s) {
+    k.m.add(n, k.tint, roundBox(s, std::min(0.02f, s.y * 0.3f), 1));
+    k.m.add(n, k.frame, roundBox({s.x + 0.06f, s.y * 0.55f, s.z + 0.06f}, s.y * 0.2f, 1), at({0, -s.y * 0.2f, 0}));
+}
+
 void build(Kit& k, const std::string& kind, int n, vec3 s) {
     if (kind == "window") return window(k, n, s);
     if (kind == "uwindow") return window(k, n, s, true);
     if (kind == "unitbox") return k.m.add(n, k.tint, roundBox(s, minOf(s) * 0.006f, 1, 0.34f));
     if (kind == "door") return door(k, n, s);
+    if (kind == "panel") return panel(k, n, s);
+    if (kind == "cap") return cap(k, n, s);
     if (kind == "shelf") return shelf(k, n, s);
     if (kind == "table") return table(k, n, s);
     if (kind == "cabinet") return cabinet(k, n, s);

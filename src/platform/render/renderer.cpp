@@ -527,6 +527,7 @@ struct Renderer::Impl {
         bool twoSided = false;
         bool hasUv = false;  // else textures are projected from the object's box
         int coarse = -1;  // the mesh drawn far away and into the shadow map (itself when -1)
+        int distant = -1;  // the mesh drawn a few dozen pixels across (coarse when -1)
     };
     // The primitives first (full and coarse detail of each), then every part of every model
     // file drawn so far, each with its far detail after it.
@@ -839,13 +840,16 @@ struct Renderer::Impl {
                 m.twoSided = twoSided;
                 m.hasUv = part.hasUv;
                 m.coarse = full;
-                if (!part.farIndices.empty()) {
-                    MeshGL& f = uploadMesh(part.vertices, part.farIndices);
+                for (const auto* lod : {&part.farIndices, &part.distantIndices}) {
+                    if (lod->empty()) continue;
+                    const int at = static_cast<int>(meshes.size());
+                    MeshGL& f = uploadMesh(part.vertices, *lod);
                     f.radius = meshes[static_cast<std::size_t>(full)].radius;
                     f.twoSided = twoSided;
                     f.hasUv = part.hasUv;
-                    f.coarse = full + 1;
-                    meshes[static_cast<std::size_t>(full)].coarse = full + 1;
+                    f.coarse = at;
+                    MeshGL& fm = meshes[static_cast<std::size_t>(full)];
+                    (lod == &part.farIndices ? fm.coarse : fm.distant) = at;
                 }
                 g.partMesh.push_back(full);
             }
@@ -1141,12 +1145,15 @@ struct Renderer::Impl {
             it.depth = glm::distance(eye, it.center);
             const int full = g.partMesh[static_cast<std::size_t>(pp.part)];
             const int far = meshes[static_cast<std::size_t>(full)].coarse;
-            // Far detail once the part is under about 160 pixels across: its quarter of the
-            // triangles keeps the outline, and vertex work is what a software rasteriser's one
-            // geometry thread spends most on.
-            const bool coarse = it.radius * focal < 80.f * it.depth;
+            const int distant = meshes[static_cast<std::size_t>(full)].distant;
+            // Far detail once the part is under about 160 pixels across (its quarter of the
+            // triangles keeps the outline), the distant one under about 32: vertex work is what a
+            // software rasteriser's one geometry thread spends most on, and its fragment threads
+            // shade whole 4x4 blocks however little of them a tiny triangle covers.
+            const float px = it.radius * focal / std::max(it.depth, 1e-3f);
+            const int detail = px < 16.f && distant >= 0 ? distant : px < 80.f ? far : full;
             const int mirrored = det < 0 ? 1 : 0;
-            it.group = (coarse ? far : full) * 2 + mirrored;
+            it.group = detail * 2 + mirrored;
             it.shadowGroup = far * 2 + mirrored;
             it.transparent = c.w < 0.999f;
             it.band = bandOf(it);
