@@ -56,16 +56,14 @@ document.addEventListener('visibilitychange', function () {
 });
 window.addEventListener('pagehide', dsPageHidden);
 
-// The render scale: the screen's own density, lowered where the canvas would hold more than the
-// pixel budget (about 1.2 million: a 1600 x 750 picture). A phone of 390 x 844 points at 3 pixels
-// a point draws at 1.9 instead of 3; a laptop at 1 or 2 draws at its own density.
-Module.dsPixelBudget = Module.dsPixelBudget || 1.2e6;
+// The canvas takes the screen's own density (up to 3 pixels a point, or ?density=D), so that the
+// interface is as sharp as the phone's own text. The 3D keeps within the pixel budget (about 1.2
+// million: a 1600 x 750 picture): the game draws it smaller and scales it up under the interface.
+Module.dsPixelBudget = Module.dsPixelBudget === undefined ? 1.2e6 : Module.dsPixelBudget;
+Module.dsMaxDensity = Module.dsMaxDensity || 3;
 Module.dsRenderScale = function () {
   var dpr = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1;
-  var c = Module.canvas;
-  var w = (c && c.clientWidth) || window.innerWidth, h = (c && c.clientHeight) || window.innerHeight;
-  if (!(w > 0 && h > 0)) return dpr;
-  return Math.max(1, Math.min(dpr, Math.sqrt(Module.dsPixelBudget / (w * h))));
+  return Math.max(1, Math.min(dpr, Module.dsMaxDensity));
 };
 
 // ?probe=1: a browser test may ask the game where things are (page_probe.cpp). Reads only.
