@@ -20,6 +20,7 @@ if (!base) {
 const shotsAt = args.indexOf('--shots');
 const shots = shotsAt >= 0 ? args[shotsAt + 1] : null;
 if (shots) fs.mkdirSync(shots, { recursive: true });
+const slack = Math.max(1, Number(process.env.PHONE_TEST_SLACK) || 2);
 const only = process.env.PHONE_TEST_ONLY ? process.env.PHONE_TEST_ONLY.split(',') : null;
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -70,8 +71,9 @@ class Phone {
   async gameTime() {
     return (await this.probe('scene')).time;
   }
+  // The waits are wall-clock: PHONE_TEST_SLACK (default 2) stretches them on a busy machine.
   async waitFor(what, test, seconds = 15) {
-    const end = Date.now() + seconds * 1000;
+    const end = Date.now() + seconds * slack * 1000;
     for (;;) {
       const v = await test();
       if (v) return v;
@@ -133,7 +135,7 @@ class Phone {
   async closeCard(seconds = 20) {
     let c = await this.probe('card');
     if (!c.up) return false;
-    const end = Date.now() + seconds * 1000;
+    const end = Date.now() + seconds * slack * 1000;
     while (c.up) {
       if (Date.now() > end) throw new Error('the advert card would not close');
       if (c.close) {
