@@ -20,13 +20,14 @@ for (const scene of ['TrafficGamePlayMain', 'Game Play']) {
     const q = `?probe=1&scene=${encodeURIComponent(scene)}` + query;
     await page.goto(base + q);
     await page.waitForFunction('window.dsStarted && window.Module && Module.dsProbe', { timeout: 60000 });
+    const first = Math.round(await page.evaluate(() => window.dsStarted));  // ms from navigation to the first frame
     await new Promise((r) => setTimeout(r, 3000));  // past the first frames and shader builds
     const a = await page.evaluate(() => Module.dsProbe('scene'));
     const t0 = Date.now();
     await new Promise((r) => setTimeout(r, seconds * 1000));
     const b = await page.evaluate(() => Module.dsProbe('scene'));
     const size = await page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`);
-    console.log(`${scene.padEnd(20)} ${name.padEnd(30)} ${size.padEnd(12)} ${((b.frames - a.frames) / ((Date.now() - t0) / 1000)).toFixed(1)} fps`);
+    console.log(`${scene.padEnd(20)} ${name.padEnd(30)} ${size.padEnd(12)} ${((b.frames - a.frames) / ((Date.now() - t0) / 1000)).toFixed(1)} fps, first frame ${first} ms`);
     await page.close();
   }
 }

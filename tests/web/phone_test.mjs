@@ -431,14 +431,16 @@ async function main() {
       await sleep(800);
       if (phone.page.url() !== before) throw new Error(`left for ${phone.page.url()}`);
       if ((await phone.scene()) !== 'Game Play') throw new Error('the game went away');
-      if (!(await phone.active('@GameManager.pauseDailog'))) throw new Error('back did not pause the level');
+      await phone.waitActive('@GameManager.pauseDailog', 5).catch(() => { throw new Error('back did not pause the level'); });
     });
     await run('the browser refusing to keep the progress is said once and the game goes on in memory', async () => {
-      // IndexedDB over its quota (or evicted): every write of the copy fails, as a browser's does.
+      // IndexedDB over its quota: the writes go in, then the browser aborts the copy at its commit.
       await phone.page.evaluate(() => {
-        IDBObjectStore.prototype.put = function () {
-          const req = { error: new DOMException('the quota is used up', 'QuotaExceededError') };
-          setTimeout(() => req.onerror && req.onerror.call(req, { preventDefault() {}, target: req }), 0);
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const req = put.apply(this, args);
+          const tx = this.transaction;
+          req.addEventListener('success', () => { try { tx.abort(); } catch (e) { /* already over */ } });
           return req;
         };
       });
@@ -451,8 +453,10 @@ async function main() {
         await phone.waitActive('@GameManager.skipSureDailog', 5);
         await phone.tap('@GameManager.skipSureDailog/Box/Yes');
         await phone.closeCard();
-        await phone.waitFor('the next level', async () => (await phone.probe('store CurentLevel')).value === level + 1 &&
-          (await phone.scene()) === 'Game Play' && (await phone.active('@GameManager.levels/' + (level + 1))), 20);
+        // An advert may come up on the way: closed as a player does.
+        await phone.waitFor('the next level', async () => !(await phone.closeCard()) &&
+          (await phone.probe('store CurentLevel')).value === level + 1 && (await phone.scene()) === 'Game Play' &&
+          (await phone.active('@GameManager.levels/' + (level + 1))), 20);
       };
       await skip();
       await phone.waitFor('the refusal said', async () => refusals() > 0, 10);

@@ -27,6 +27,47 @@ function dsStoreFailed(why) {
   if (Module.dsOnStoreFailed) Module.dsOnStoreFailed(why);
 }
 
+// The toolchain's IDBFS drops the error of a failed write (its handler reads the error from the
+// wrong object) and never calls back when the browser aborts the copy, which is how a full quota
+// or an evicted store shows: the copy would look under way forever and nobody would be told. So a
+// write keeps its request's error, and an aborted copy ends the copy under way with its error.
+var dsCopyAborted = null;  // set while a copy runs
+Module.preRun.unshift(function () {
+  IDBFS.storeRemoteEntry = function (store, path, entry, callback) {
+    var req;
+    try {
+      req = store.put(entry, path);
+    } catch (e) {
+      callback(e);
+      return;
+    }
+    req.onsuccess = function () { callback(null); };
+    req.onerror = function (e) {
+      callback(req.error || new Error('a write was refused'));
+      e.preventDefault();
+    };
+  };
+  var getDB = IDBFS.getDB;
+  IDBFS.getDB = function (name, callback) {
+    getDB(name, function (err, db) {
+      if (db && !db.dsWatched) {
+        db.dsWatched = true;
+        var open = db.transaction.bind(db);
+        db.transaction = function (stores, mode) {
+          var tx = open(stores, mode);
+          if (mode === 'readwrite') {
+            tx.addEventListener('abort', function () {
+              if (dsCopyAborted) dsCopyAborted(tx.error || new Error('the browser aborted the copy'));
+            });
+          }
+          return tx;
+        };
+      }
+      callback(err, db);
+    });
+  };
+});
+
 // One copy to IndexedDB at a time; a write during a copy gets a copy of its own right after.
 // The store's transactions open and commit inside one call of the game, and this runs only
 // between such calls, so a copy never sees half a transaction.
@@ -34,12 +75,18 @@ var dsSyncing = false, dsSyncAgain = false;
 Module.dsSyncStore = function () {
   if (dsSyncing) { dsSyncAgain = true; return; }
   dsSyncing = true;
-  FS.syncfs(false, function (err) {
+  var ended = false;
+  function end(err) {
+    if (ended) return;
+    ended = true;
+    dsCopyAborted = null;
     dsSyncing = false;
     if (err) dsStoreFailed(err);
     if (dsSyncAgain) { dsSyncAgain = false; Module.dsSyncStore(); return; }
     if (Module.dsOnStoreSynced) Module.dsOnStoreSynced(!err);
-  });
+  }
+  dsCopyAborted = end;
+  FS.syncfs(false, end);
 };
 Module.dsStoreSyncing = function () { return dsSyncing || dsSyncAgain; };
 
