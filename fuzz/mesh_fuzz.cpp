@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (i >= p.vertices.size()) __builtin_trap();
         for (std::uint32_t i : p.farIndices)
             if (i >= p.vertices.size()) __builtin_trap();
+        for (std::uint32_t i : p.distantIndices)
+            if (i >= p.vertices.size()) __builtin_trap();
     }
     for (const ds::MeshNode& n : a->nodes) {
         if (n.parent >= static_cast<int>(a->nodes.size())) __builtin_trap();

@@ -72,7 +72,6 @@ void GameManager::start() {
     player->transform().setRotation(start0.rotation());
     levels->transform().child(static_cast<std::size_t>(currentLevel)).object().setActive(true);
     if (currentLevel >= 9) skipBtn->setActive(false);
-    if (currentLevel == 0) Baloon1->setActive(true);
     anim = player->getComponent<ds::Animator>();
     MissionAnim = MissionBrief2->getComponent<ds::Animator>();
     if (MissionAnim) MissionAnim->setBool("MissionAnim", true);
@@ -104,6 +103,11 @@ void GameManager::ads2() {
     if (MissionBrief) world().destroy(*MissionBrief, 0.1f);
     for (auto& o : W1P)
         if (o) o->setActive(true);
+    // The tutorial's first hint speaks of the walk control, so it comes up with it, not over the brief.
+    if (currentLevel == 0) {
+        const Move* mv = Move::instance();
+        if (!mv || !mv->TutDone) Baloon1->setActive(true);
+    }
     applyTopBannerRule();
 }
 

@@ -151,6 +151,11 @@ void Move::showTurnHint(ds::Object& bubble) {
     }
 }
 
+void Move::labelActionButton(ds::Object& button, const char* term) {
+    for (std::size_t i = 0; i < button.transform().childCount(); ++i)
+        if (auto* text = button.transform().child(i).object().getComponent<ds::LocalizedText>()) text->setTerm(term);
+}
+
 void Move::onTriggerEnter(ds::Collider& other) {
     ds::Object& vol = other.object();
     const std::string& tag = vol.tag();
@@ -164,8 +169,11 @@ void Move::onTriggerEnter(ds::Collider& other) {
     if (tag == "Action") {
         if (isItem(vol.name())) baloon2 = GameManager::writeBubble(*gm.Baloon2, "Press Button to pick");
         colInfo = &other;
+        labelActionButton(*gm.ActionBtn, "Pick Up");
         gm.ActionBtn->setActive(true);
     } else if (tag == "Finish") {
+        // The same button puts the item down here; its label says so, as the bubble beside it does.
+        labelActionButton(*gm.ActionBtn, "Place");
         if (level == 1 || level == 2 || level == 3 || level == 7 || level == 8 || level == 9) {
             baloon2 = GameManager::writeBubble(*gm.Baloon2, "Press to Place it");
             gm.Baloon3->setActive(false);

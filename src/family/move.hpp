@@ -66,6 +66,7 @@ class Move : public ds::Behaviour {
 
 private:
     void showTurnHint(ds::Object& bubble);
+    static void labelActionButton(ds::Object& button, const char* term);
     ds::CharacterController* controller() const;
     float fall_ = 0;        // metres per second downwards while off the ground
     float keyWalk_ = 0;     // the walk the keys asked for last

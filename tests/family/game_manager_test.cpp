@@ -19,7 +19,6 @@ TEST(FamilyLevel, NoSavedLevelPlaysTheTutorialLevel) {
     EXPECT_TRUE(r.obj("Levels/Level0").activeSelf());
     EXPECT_FALSE(r.obj("Levels/Level1").activeSelf());
     EXPECT_TRUE(r.obj("Env").activeSelf());
-    EXPECT_TRUE(r.gm->Baloon1->activeSelf());
     EXPECT_TRUE(r.gm->skipBtn->activeSelf());
     EXPECT_EQ(r.gm->task2, "objective 0");
     EXPECT_EQ(r.text(*r.gm->MissionBrief2), "objective 0");

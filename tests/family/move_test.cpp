@@ -59,9 +59,23 @@ TEST(FamilyFather, DressesInTheSavedOutfitAndAHatOnlyWhenOneWasChosen) {
     }
 }
 
+TEST(FamilyFather, TheWalkHintComesWithTheWalkControlNotOverTheBrief) {
+    Rig r(0);
+    EXPECT_FALSE(r.gm->Baloon1->activeSelf()) << "no walk control on screen yet";
+    r.seconds(4.9f);
+    EXPECT_FALSE(r.gm->Baloon1->activeSelf());
+    r.seconds(0.2f);
+    EXPECT_TRUE(r.gm->countdownStarted);
+    EXPECT_TRUE(r.gm->Baloon1->activeSelf());
+    Rig other(3);
+    other.seconds(5.2f);
+    EXPECT_FALSE(other.gm->Baloon1->activeSelf()) << "only the first level teaches walking";
+}
+
 TEST(FamilyFather, TheFirstWalkShowsTheTutorialHintsOnce) {
     {
         Rig r(0);
+        r.seconds(5.2f);
         EXPECT_TRUE(r.gm->Baloon1->activeSelf());
         r.move->PlayerWalk(1);
         EXPECT_FALSE(r.gm->Baloon1->activeSelf());
@@ -182,6 +196,17 @@ TEST(FamilyFather, EnteringVolumesShowsTheirButtonsAndHints) {
             EXPECT_EQ(r.gm->task2, "Press Button to use this Item");
         }
     }
+}
+
+TEST(FamilyFather, TheActionButtonSaysWhatItDoesHere) {
+    Rig r(7);
+    Object& button = *r.gm->ActionBtn;
+    EXPECT_EQ(r.text(button), "Pick Up");
+    r.move->onTriggerEnter(volume(r, "Finish", "Finish"));
+    EXPECT_EQ(r.text(button), "Place") << "a put-down, as the bubble beside it says";
+    EXPECT_EQ(r.text(*r.gm->Baloon2), "Press to Place it");
+    r.move->onTriggerEnter(volume(r, "Plant", "Action"));
+    EXPECT_EQ(r.text(button), "Pick Up");
 }
 
 TEST(FamilyFather, LeavingVolumesHidesWhatTheirTagHides) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "family/game_manager.hpp"
@@ -239,6 +240,49 @@ TEST(ScreenLayers, NoControlOrTitleOfTheFrontEndUnderTheTopBanner) {
                                       << " at " << shape.x << "x" << shape.y;
                 }
             }
+        }
+    }
+}
+
+// On the menus nothing drawn lies over another piece of the screen: the main menu's column of
+// settings and the title banner, the rate button and the level selection's title stay apart on
+// 4:3 as on 16:9 and wider screens. A piece is the first thing drawn down from the canvas (a
+// group that draws nothing itself gives its children); modal panels and full-screen backdrops
+// are left out.
+TEST(ScreenLayers, TheMenusPiecesLieApartAtEveryLandscapeShape) {
+    const Vec2 shapes[] = {{1280, 720}, {720, 405}, {1024, 768}, {800, 600}, {2520, 1080}};
+    auto overlap = [](const Rect& a, const Rect& b) {
+        const float e = 0.5f;
+        return a.min.x + e < b.max().x && b.min.x + e < a.max().x && a.min.y + e < b.max().y && b.min.y + e < a.max().y;
+    };
+    for (const char* scene : {"Main Menu", "TrafficMainMenu", "ModeSelection", "TrafficLevelSelection", "LevelSelection"}) {
+        Screen s(scene);
+        for (ModalPanel* m : s.modals()) m->object().setActive(false);
+        s.frames(1);
+        for (Vec2 shape : shapes) {
+            s.world->system<Input>()->setScreenSize(shape);
+            std::vector<std::pair<Object*, Rect>> pieces;
+            std::function<void(Object&)> gather = [&](Object& o) {
+                if (!o.activeInScene()) return;
+                const Text* text = o.getComponent<Text>();
+                if (!o.getComponent<Image>() && !o.getComponent<Control>() && !(text && !text->text().empty())) {
+                    for (std::size_t i = 0; i < o.transform().childCount(); ++i) gather(o.transform().child(i).object());
+                    return;
+                }
+                auto* rt = o.getComponent<RectTransform>();
+                auto r = rt ? rt->screenRect() : std::nullopt;
+                if (!r || r->size.x <= 0 || r->size.y <= 0) return;
+                if (r->size.x >= shape.x - 1 && r->size.y >= shape.y - 1) return;  // a backdrop
+                pieces.emplace_back(&o, *r);
+            };
+            for (Object* o : s.all())
+                if (o->getComponent<Canvas>())
+                    for (std::size_t i = 0; i < o->transform().childCount(); ++i) gather(o->transform().child(i).object());
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                    EXPECT_FALSE(overlap(pieces[i].second, pieces[j].second))
+                        << scene << ": " << pieces[i].first->path() << " over " << pieces[j].first->path() << " at " << shape.x
+                        << "x" << shape.y;
         }
     }
 }

@@ -1,55 +1,14 @@
 #!/usr/bin/env bash
-# Family level 10 (barbecue) played as a person plays it: a real window on a virtual X server,
-# real key events from xdotool, no automation verbs. Passes when the level was won (the next level
-# is unlocked in the saved settings). Skips (77) where Xvfb or xdotool is missing.
+# Family level 10 of the player's count (the barbecue) played with real input from xdotool in a
+# real window: the keys and pauses of e2e/family_level9_barbecue.play, its standing turns as
+# mouse drags. Passes when the level was won.
 #   family_level9.sh DAYSHIFT
 set -uo pipefail
-GAME=${1:?usage: family_level9.sh DAYSHIFT}
-SCENE="Game Play"
-READY="Level 10 Started"
-LEVEL_KEYS="CurentLevel 9 UnlockedLevel 9"
-UNLOCK_KEY=UnlockedLevel
-UNLOCK_VALUE=10
-WHAT="the tenth Family level"
 source "$(dirname "$0")/real_play.sh"
+family_level 9 "${1:?usage: family_level9.sh DAYSHIFT}"
 
 moves() {
-    sleep 5.5             # the brief, then the countdown and the walk control
-    # west to the island
-    xdotool keydown w
-    sleep 1.5
-    xdotool keyup w
-    sleep 0.03
-    tap e 0.1
-    sleep 0.03
-    sleep 1.5
-    # back to the hall, out of the back door, east to the grill
-    xdotool keydown d
-    sleep 2
-    xdotool keyup d
-    sleep 0.6
-    xdotool keydown w
-    sleep 1.5
-    xdotool keyup w
-    xdotool keydown a
-    sleep 1
-    xdotool keyup a
-    sleep 0.6
-    xdotool keydown w
-    sleep 5.35
-    xdotool keyup w
-    xdotool keydown d
-    sleep 1
-    xdotool keyup d
-    sleep 0.6
-    xdotool keydown w
-    sleep 2
-    xdotool keyup w
-    sleep 0.03
-    tap e 0.1
-    sleep 0.03
-    sleep 1.55
-    sleep 1.5
-    sleep 1
+    keys_of "$(dirname "$0")/../e2e/family_level9_barbecue.play"
+    sleep 1.5  # the win panel comes a moment after the last step
 }
 play_three_times

@@ -4,7 +4,8 @@
 # UNLOCK_KEY (the store key that reaches UNLOCK_VALUE, default 1, on a win), WHAT (for messages),
 # optionally LEVEL_KEYS ("TCurentLevel 3 TUnlockedLevel 3": saved before the start, as the level
 # selection leaves them), defines moves() (the player's keys, mouse and fingers), and calls
-# play_three_times. Skips (77) where Xvfb or xdotool is missing.
+# play_three_times; for a Family level `family_level N "$1"` sets all but moves(). Skips (77) where
+# Xvfb or xdotool is missing.
 # On a win it prints "won WHAT with real input" and, where the game logged it, the clock used.
 for tool in Xvfb xdotool; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -28,15 +29,121 @@ tap() { xdotool key "$1"; sleep "${2:-0.6}"; }
 # The mouse, as a finger on a phone: click X Y [PAUSE], press X Y SECONDS (held, then let go).
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.6}"; }
 press() { xdotool mousemove --sync "$1" "$2" mousedown 1; sleep "$3"; xdotool mouseup 1; }
+# Turns the Family view (and the father with it) by dragging the mouse across the middle of the
+# screen: DEGREES to the right, negative to the left. A drag turns by the pixels moved, 1.5
+# degrees each, however many frames a loaded machine draws meanwhile; a held key turns by the
+# time the game saw it held, which a stall can stretch. Spread over a few moves so that a slow
+# frame still sees the button held while the pointer travels.
+turn() {
+    local px third
+    px=$(awk -v d="$1" 'BEGIN { printf "%d", d / 1.5 }')
+    third=$((px / 3))
+    xdotool mousemove 640 300 sleep 0.1 mousedown 1 sleep 0.25 \
+        mousemove_relative -- "$third" 0 sleep 0.2 mousemove_relative -- "$third" 0 sleep 0.2 \
+        mousemove_relative -- "$((px - 2 * third))" 0 sleep 0.25 mouseup 1
+    sleep 0.5
+}
+
+# Reading the screen as the player does (ImageMagick): what is shown decides the next key.
+# The frame now, as a file the readers below look at.
+# REALINPUT_TRACE=DIR keeps every frame looked at there (small JPEGs, to see what went wrong).
+look_count=0
+look() {
+    import -window root "$work/screen.ppm" 2> /dev/null
+    if [ -n "${REALINPUT_TRACE:-}" ]; then
+        look_count=$((look_count + 1))
+        convert "$work/screen.ppm" -resize 50% "$REALINPUT_TRACE/$(printf %05d $look_count).jpg" 2> /dev/null
+    fi
+}
+# The guidance marker (the yellow pin over a target, or the yellow arrow at the screen's edge
+# when the target is off screen): prints "X Y AREA" of its centre, or nothing when none shows.
+marker() {
+    convert "$work/screen.ppm" -fuzz 6% -fill black +opaque '#FFD91A' -fill white -opaque '#FFD91A' \
+        -define connected-components:verbose=true -define connected-components:area-threshold=150 \
+        -connected-components 8 null: 2> /dev/null |
+        awk 'NR > 2 && $NF ~ /255/ { split($3, c, ","); if ($4 > best) { best = $4; out = int(c[1]) " " int(c[2]) " " $4 } }
+             END { if (out != "") print out }'
+}
+# Whether a control shows its key glyph (the small white box with a dark letter) with its top-left
+# corner near X Y: the action button's E at 1225 381, the door's F at 1054 551.
+glyph_at() {
+    convert "$work/screen.ppm" -crop "24x24+$1+$2" -colorspace gray -format '%[fx:mean] %[fx:minima]' info: 2> /dev/null |
+        awk '{ exit !($1 > 0.76 && $2 < 0.25) }'
+}
+# How many pixels of a region (W H X Y) show the colour COLOUR: tells when a number shown there in
+# that colour changes.
+colour_count() {
+    convert "$work/screen.ppm" -crop "$1x$2+$3+$4" -fuzz 8% -fill black +opaque "$5" -fill white -opaque "$5" \
+        -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: 2> /dev/null
+}
+# A movement key held or let go, remembered so that steering changes only what it must.
+declare -A down=()
+key_state() {  # KEY on|off
+    if [ "$2" = on ] && [ -z "${down[$1]:-}" ]; then xdotool keydown "$1"; down[$1]=1
+    elif [ "$2" = off ] && [ -n "${down[$1]:-}" ]; then xdotool keyup "$1"; unset "down[$1]"; fi
+}
+let_go() { for k in "${!down[@]}"; do xdotool keyup "$k"; done; down=(); }
+# On foot: walks at the marker, steering as its place on the screen says, until the control whose
+# glyph is at GX GY shows (true) or SECONDS pass (false). He walks relative to the camera, so a
+# marker left of the middle is turned to with A while W is held, and one behind (an arrow low on
+# the screen) by walking towards its side until it comes round.
+walk_to_marker() {  # GX GY SECONDS
+    local end=$(( $(date +%s%N) + ${3%.*} * 1000000000 )) x y a
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        look
+        if glyph_at "$1" "$2"; then let_go; return 0; fi
+        read -r x y a <<< "$(marker)"
+        if [ -z "${x:-}" ]; then key_state w on; key_state a off; key_state d off
+        elif [ "$y" -gt 560 ] && [ "$a" -lt 700 ]; then  # behind him: turn first
+            key_state w off
+            if [ "$x" -lt 640 ]; then key_state d off; key_state a on; else key_state a off; key_state d on; fi
+        else
+            key_state w on
+            if [ "$x" -lt 600 ]; then key_state d off; key_state a on
+            elif [ "$x" -gt 680 ]; then key_state a off; key_state d on
+            else key_state a off; key_state d off; fi
+        fi
+        sleep 0.05
+    done
+    let_go
+    return 1
+}
 
 # Plays the keys of a keyboard-only automation script as real key events, with its waits as real
 # time: its key, wait and frames lines; everything else (its checks, its set-up) is left out.
 # A button tapped while nothing moves him gets a moment more, as a player's eye gives it: a real
 # window under load draws fewer frames than the script's 60 a second, and the next button may
 # not be on screen yet.
+# With DRAG_TURNS=RATE (degrees a second, as the game turns on a held key) a turn key held while
+# he stands is played as a mouse drag of the same angle (see turn): the Family levels, whose routes
+# are a row of standing turns and walks, then do not drift with the machine's load.
 keys_of() {
-    local verb a b held=0
+    local verb a b held=0 turning= turned=0
     while read -r verb a b _; do
+        if [ -n "${DRAG_TURNS:-}" ]; then
+            case "$verb $a $b" in
+                "key A down"|"key Left down"|"key D down"|"key Right down")
+                    if [ "$held" -le 0 ] && [ -z "$turning" ]; then
+                        case "$a" in A|Left) turning=-1 ;; *) turning=1 ;; esac
+                        turned=0
+                        continue
+                    fi ;;
+                "key A up"|"key Left up"|"key D up"|"key Right up")
+                    if [ -n "$turning" ]; then
+                        turn "$(awk -v s="$turned" -v r="$DRAG_TURNS" -v d="$turning" 'BEGIN { printf "%.1f", d * s * r }')"
+                        turning=
+                        continue
+                    fi ;;
+            esac
+            if [ -n "$turning" ]; then
+                case "$verb" in
+                    wait) turned=$(awk -v t="$turned" -v s="$a" 'BEGIN { print t + s }') ;;
+                    frames) turned=$(awk -v t="$turned" -v n="$a" 'BEGIN { print t + n / 60 }') ;;
+                    key) echo "keys_of: $1 presses $a while turning" >&2; return 1 ;;
+                esac
+                continue
+            fi
+        fi
         case "$verb" in
             key)
                 local moving=false
@@ -57,6 +164,20 @@ keys_of() {
             frames) sleep "$(awk -v n="$a" 'BEGIN { printf "%.3f", n / 60 }')" ;;
         esac
     done < "$1"
+}
+
+# The Family level of index N (the player's count is N + 1), started as the level selection
+# starts it: family_level N DAYSHIFT.
+family_level() {
+    local n=$1
+    GAME=$2
+    SCENE="Game Play"
+    READY="Level $((n + 1)) Started"
+    LEVEL_KEYS="CurentLevel $n UnlockedLevel $n"
+    UNLOCK_KEY=UnlockedLevel
+    UNLOCK_VALUE=$((n + 1))
+    WHAT="Family level $((n + 1))"
+    DRAG_TURNS=90  # the view's key turn: 60 a second times 1.5 degrees
 }
 
 play() {

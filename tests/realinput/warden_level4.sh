@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Warden level 5 of the player's count played with real keys from xdotool in a real window: the
-# keys and pauses of e2e/warden_level4_win_keys.play as real key events. Passes when the level was won.
+# Warden level 5 of the player's count played in a real window with real keys from xdotool, the
+# way a player does it: the chase is steered by where the taxi's marker shows on the screen, and
+# each ram is seen on the HUD's hit count, after which the car backs off and rams again.
+# Passes when the level was won.
 #   warden_level4.sh DAYSHIFT
 set -uo pipefail
 GAME=${1:?usage: warden_level4.sh DAYSHIFT}
@@ -12,8 +14,45 @@ LEVEL_KEYS="TCurentLevel 4 TUnlockedLevel 4"
 WHAT="Warden level 5"
 source "$(dirname "$0")/real_play.sh"
 
+ACTION="1225 381"
+HITS="84 52 146 226 #ffd54f"  # the number after "Hits", in its yellow
+ARREST="605 439"                # the task-complete panel's Arrest button
+
+# Drives at the marker, backing off after each ram the hit count shows, until the offender is
+# caught (the panel's Arrest button shows) or SECONDS pass.
+chase() {
+    local end=$(( $(date +%s%N) + $1 * 1000000000 )) hits=0 shown=0 now x y a
+    # The count shows once he sits in the car: "0".
+    while [ "$shown" -lt 20 ] && [ "$(date +%s%N)" -lt "$end" ]; do look; shown=$(colour_count $HITS); sleep 0.1; done
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        look
+        if glyph_at $ARREST; then let_go; return 0; fi
+        now=$(colour_count $HITS)
+        # A different number: seen twice running, so a frame caught mid-draw does not count.
+        if [ "$now" -gt 20 ] && [ $((now - shown)) -gt 5 -o $((shown - now)) -gt 5 ] && look && [ "$(colour_count $HITS)" = "$now" ]; then
+            shown=$now; hits=$((hits + 1))
+            echo "hit $hits ($now pixels of the number)"
+            # Rammed: the taxi stands a moment; back off and come again.
+            let_go; hold Down 0.7; look; shown=$(colour_count $HITS)
+            continue
+        fi
+        read -r x y a <<< "$(marker)"
+        key_state Up on
+        if [ -z "${x:-}" ]; then key_state Left off; key_state Right off
+        elif [ "$x" -lt 610 ]; then key_state Right off; key_state Left on
+        elif [ "$x" -gt 670 ]; then key_state Left off; key_state Right on
+        else key_state Left off; key_state Right off; fi
+        sleep 0.03
+    done
+    let_go
+    return 1
+}
+
 moves() {
-    keys_of "$(dirname "$0")/../e2e/warden_level4_win_keys.play"
-    sleep 3.5  # the win panel comes a moment after the last step
+    tap c 1.5                                        # the opening cutscene skipped
+    walk_to_marker $ACTION 6 || return 1; tap e 0.6  # into the police car (straight ahead)
+    tap c 1.5
+    chase 120 || return 1
+    tap e 3.5                                        # the taxi stopped: arrest him
 }
 play_three_times

@@ -87,10 +87,15 @@ TEST(ModelGenerator, EveryModelReadsBackAsSoundGltfWithOutwardFaces) {
                     for (int c = 0; c < 3; ++c) nv[3 * v + static_cast<size_t>(c)] = std::max(NB[4 * v + static_cast<size_t>(c)] / 127.f, -1.f);
                 const float* N = nv.data();
                 const unsigned char* C = data<unsigned char>(g, col);
+                const bool tinted = g.materials[static_cast<size_t>(p.material)].name.rfind("tint", 0) == 0;
                 for (size_t v = 0; v < count; ++v) {
                     const vec3 n(N[3 * v], N[3 * v + 1], N[3 * v + 2]);
                     ASSERT_NEAR(glm::length(n), 1.0f, 0.015f);
-                    ASSERT_GE(C[4 * v], 50);  // never black: at most 80 % shade
+                    // Where the vertex is grey occlusion only (a tinted part), never black: at
+                    // most 80 % shade. Folded parts carry their own colours, dark ones too.
+                    if (tinted && C[4 * v + 3] == 255) {
+                        ASSERT_GE(C[4 * v], 50);
+                    }
                 }
                 const size_t ni = g.accessors[static_cast<size_t>(p.indices)].count;
                 ASSERT_EQ(ni % 3, 0u);
@@ -121,6 +126,63 @@ TEST(ModelGenerator, EveryModelReadsBackAsSoundGltfWithOutwardFaces) {
 
 // A fitted part's name is its kind and its size; a name that is not one is refused, not drawn
 // at some size it does not say.
+// Parts of one node that differ only in colour fold into one primitive with the colours in the
+// vertices: tinted parts with alpha 1 (they take the object's colour), the others with their own
+// colour and alpha 0; see-through and unlit parts stay primitives of their own.
+TEST(ModelGenerator, FoldedPartsKeepTheirColoursInTheVertices) {
+    mg::Model m;
+    const int win = m.node("Window", {0, 0, 0});
+    const int tint = m.material(mg::tint()), frame = m.material(mg::solid("frame", "#ff0000"));
+    m.add(win, tint, mg::roundBox({1, 1, 0.1f}, 0));
+    m.add(win, frame, mg::roundBox({0.1f, 1, 0.2f}, 0), mg::at({0.6f, 0, 0}));
+    mg::Material pane = mg::solid("pane", "#88aaff");
+    pane.blend = true;
+    pane.color.a = 0.5f;
+    m.add(win, m.material(pane), mg::roundBox({1, 1, 0.02f}, 0));
+    m.add(win, m.material(mg::glow("lamp", "#ffffff")), mg::roundBox({0.1f, 0.1f, 0.1f}, 0), mg::at({0, 0.7f, 0}));
+    const int fence = m.node("Fence", {3, 0, 0});
+    m.add(fence, m.material(mg::solid("red", "#ff0000")), mg::roundBox({1, 1, 0.1f}, 0));
+    m.add(fence, m.material(mg::solid("white", "#ffffff")), mg::roundBox({1, 0.1f, 0.1f}, 0), mg::at({0, 0.6f, 0}));
+    m.mergeColours();
+
+    const auto& w = m.nodes[static_cast<size_t>(win)].prims;
+    ASSERT_EQ(w.size(), 3u) << "tint and frame folded; glass and lamp apart";
+    EXPECT_EQ(w[0].material, tint);
+    ASSERT_EQ(w[0].col.size(), w[0].pos.size());
+    int tinted = 0, own = 0;
+    for (size_t v = 0; v < w[0].pos.size(); ++v) {
+        if (w[0].pos[v].x > 0.52f) {  // the frame
+            EXPECT_EQ(w[0].col[v], mg::vec4(1, 0, 0, 0));
+            ++own;
+        } else {
+            EXPECT_EQ(w[0].col[v], mg::vec4(1));
+            ++tinted;
+        }
+    }
+    EXPECT_GT(tinted, 0);
+    EXPECT_GT(own, 0);
+    const auto& f = m.nodes[static_cast<size_t>(fence)].prims;
+    ASSERT_EQ(f.size(), 1u);
+    const mg::Material& painted = m.materials[static_cast<size_t>(f[0].material)];
+    EXPECT_EQ(painted.color, mg::vec4(1)) << "the colours are in the vertices";
+    EXPECT_NE(painted.name.rfind("tint", 0), 0u) << "nothing of the fence takes the object's colour";
+    for (const mg::vec4& c : f[0].col) EXPECT_EQ(c.a, 1.0f);
+
+    // Written out: COLOR_0 carries the frame's red with alpha 0.
+    const tinygltf::Model g = readBack(mg::toGlb(m));
+    const auto& prim = g.meshes[0].primitives[0];
+    const auto* col = data<unsigned char>(g, prim.attributes.at("COLOR_0"));
+    const auto* pos = data<float>(g, prim.attributes.at("POSITION"));
+    bool sawFrame = false;
+    for (size_t v = 0; v < g.accessors[static_cast<size_t>(prim.attributes.at("POSITION"))].count; ++v)
+        if (-pos[v * 3] > 0.52f) {  // x is mirrored in the file
+            sawFrame = true;
+            EXPECT_EQ(col[v * 4 + 1], 0);
+            EXPECT_EQ(col[v * 4 + 3], 0);
+        }
+    EXPECT_TRUE(sawFrame);
+}
+
 TEST(ModelGenerator, FittedPartNamesGiveAKindAndASize) {
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/services/nav_indicators.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -48,8 +49,11 @@ struct ControlSet {
 };
 const ControlSet kSets[] = {
     {"on foot", {"Controls/Area", "Controls/Run", "ActionBtn", "DoorBtn", "TaskPanel"}},
-    {"in the car", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas", "CarControls/Horn",
-                    "CarControls/Hits", "CarExitBtn", "Hints/Lifter/Box"}},
+    // The hit count shows only in the taxi chase, the lifter's hint only in the tow lifter.
+    {"in the chase", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
+                      "CarControls/Horn", "CarControls/Hits", "CarExitBtn"}},
+    {"in the lifter", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
+                       "CarControls/Horn", "CarExitBtn", "Hints/Lifter/Box"}},
     {"on the police bike", {"CarControls/Left", "CarControls/Right", "CarControls/Brake", "CarControls/Gas",
                             "CarControls/Horn", "GetOffBikeBtn"}},
     {"on the sport bike", {"/SportBike/BikeCanvas/Left", "/SportBike/BikeCanvas/Right", "/SportBike/BikeCanvas/Brake",
@@ -224,6 +228,38 @@ TEST(WardenTown, AMarkerGoesWhenItsStepIsDone) {
         t.seconds(2);
         EXPECT_FALSE(shows(t, c.zone));
         EXPECT_FALSE(shows(t, c.waypoint));
+    }
+}
+
+// Level 1: with the camera in hand inside the station, the car's marker leads to the door first
+// (heading straight for the car walks into the glass front); out of the hall it points at the car
+// again. The open door slides aside clear of the doorway: nothing solid stands in it.
+TEST(WardenTown, InsideTheStationTheCarsMarkerLeadsToTheDoorWhichOpensClear) {
+    Town t(1);
+    t.seconds(30);  // the opening's end
+    auto* gm = t.obj("GameManager").getComponent<TrafficGameManager>();
+    ds::Object& warden = *gm->Player;
+    auto* marker = t.obj("Levels/Level1/CarBack").getComponent<ds::NavIndicator>();
+    t.obj("Levels/Level1/CarBack").setActive(true);
+    for (ds::Vec3 at : {ds::Vec3(30, 0, 27.6f), ds::Vec3(22, 0, 33), ds::Vec3(38, 0, 25)}) {
+        warden.transform().setPosition(at);
+        t.frames(2);
+        EXPECT_EQ(marker->targetObject(), &t.obj("Levels/Level1/WayOut/Door")) << "inside at " << at.x << " " << at.z;
+        EXPECT_TRUE(shows(t, "Levels/Level1/WayOut/Door"));
+    }
+    warden.transform().setPosition({30, 0, 20});
+    t.frames(2);
+    EXPECT_EQ(marker->targetObject(), &t.obj("Levels/Level1/CarBack"));
+    EXPECT_TRUE(shows(t, "Levels/Level1/CarBack"));
+
+    gm->Pl_Conditioner->colObj = t.obj("Levels/Level1/Door").getComponent<ds::Collider>();
+    gm->Door_Fun();
+    t.seconds(1.5f);
+    auto* physics = t.world->system<ds::PhysicsWorld>();
+    // Across the floor just inside the doorway, where he stands to open it and walks out.
+    for (float z : {23.6f, 24.5f, 25.4f}) {
+        for (const auto& h : physics->raycastAll({28.9f, 1, z}, {1, 0, 0}, 2.45f))
+            EXPECT_TRUE(h.collider->isTrigger()) << h.object().path() << " stands in the way out at z " << z;
     }
 }
 

@@ -25,8 +25,8 @@ struct Kit {
 
 float minOf(vec3 s) { return std::min({s.x, s.y, s.z}); }
 int thinAxis(vec3 s) { return s.x <= s.y && s.x <= s.z ? 0 : (s.y <= s.z ? 1 : 2); }
-// AO needs vertices across big faces: rows about every 40 cm, at most 16 a side.
-float stepFor(vec3 s) { return std::max(0.4f, std::max({s.x, s.y, s.z}) / 16.0f); }
+// AO needs vertices on big faces, but only near the edges where other things shade them.
+float stepFor(vec3) { return -1; }
 
 Piece bevelled(vec3 s, float r = -1) {
     if (r < 0) r = std::min(0.06f, minOf(s) * 0.25f);
@@ -39,12 +39,14 @@ void window(Kit& k, int n, vec3 s, bool unit = false) {
     const int a = thinAxis(s);
     vec3 glassSize = s;
     glassSize[a] = std::max(0.01f, s[a] * 0.4f);
-    k.m.add(n, k.tint, roundBox(glassSize, 0.004f, 1));
+    // The town's unit windows are a few pixels across: sharp boxes, a tenth of the triangles.
+    const float edge = unit ? 0 : 1;
+    k.m.add(n, k.tint, roundBox(glassSize, 0.004f * edge, 1));
     const int u = a == 0 ? 2 : 0;  // across the wall
     // A unit-sized building is stretched by its instance's scale: keep every measure relative.
     const float bar = unit ? std::min(s[u], s.y) * 0.08f : std::clamp(minOf(vec3(s[u], s.y, 1)) * 0.06f, 0.03f, 0.08f);
     const float proud = unit ? s[a] * 0.4f : 0.04f, sillOut = unit ? s[a] * 2.5f : 0.16f, sillH = unit ? s.y * 0.1f : 0.05f;
-    auto box = [&](vec3 size, vec3 at_) { k.m.add(n, k.frame, roundBox(size, std::min(0.012f, minOf(size) * 0.3f), 1), at(at_)); };
+    auto box = [&](vec3 size, vec3 at_) { k.m.add(n, k.frame, roundBox(size, std::min(0.012f, minOf(size) * 0.3f) * edge, 1), at(at_)); };
     vec3 depth(0);
     depth[a] = s[a] + proud;
     vec3 hz = depth, vt = depth;
@@ -71,7 +73,7 @@ void window(Kit& k, int n, vec3 s, bool unit = false) {
     sl[a] = s[a] + sillOut;
     sl[u] = s[u] + bar * 3;
     sl.y = sillH;
-    k.m.add(n, k.sill, roundBox(sl, minOf(sl) * 0.25f, 1), at({0, -s.y * 0.5f - bar * 0.5f - sillH * 0.4f, 0}));
+    k.m.add(n, k.sill, roundBox(sl, minOf(sl) * 0.25f * edge, 1), at({0, -s.y * 0.5f - bar * 0.5f - sillH * 0.4f, 0}));
 }
 
 // A door: a leaf with four sunk panels on each face and a handle on both sides.
@@ -325,11 +327,53 @@ void pad(Kit& k, int n, vec3 s) {
     for (float e : {-1.0f, 1.0f}) k.m.add(n, k.dark, ellipsoid({s.x * 0.06f, s.y * 0.2f, s.x * 0.06f}, 8, 4), at({e * s.x * 0.18f, s.y * 0.5f, 0}));
 }
 
+// A booth's or stall's wall panel: the board in its own colour with a painted frame round both
+// faces, a rail at hip height and a dark kick plate at the foot.
+void panel(Kit& k, int n, vec3 s) {
+    const int a = thinAxis(s), u = a == 0 ? 2 : 0;
+    k.m.add(n, k.tint, roundBox(s, std::min(0.012f, s[a] * 0.3f), 1));
+    const float w = std::min(0.07f, std::min(s[u], s.y) * 0.08f);
+    for (float face : {-1.0f, 1.0f}) {
+        auto strip = [&](vec3 size, vec3 at_, int mat) {
+            size[a] = 0.014f;
+            at_[a] = face * (s[a] * 0.5f + 0.004f);
+            k.m.add(n, mat, roundBox(size, 0.004f, 1), at(at_));
+        };
+        vec3 hz(0), vt(0);
+        hz[u] = s[u];
+        hz.y = w;
+        vt[u] = w;
+        vt.y = s.y;
+        vec3 top(0), side(0);
+        top.y = s.y * 0.5f - w * 0.5f;
+        side[u] = s[u] * 0.5f - w * 0.5f;
+        strip(hz, top, k.frame);
+        strip(vt, side, k.frame);
+        strip(vt, -side, k.frame);
+        vec3 rail(0);
+        rail.y = -s.y * 0.5f + s.y * 0.38f;
+        strip(hz, rail, k.frame);
+        vec3 kick = hz;
+        kick.y = std::min(0.16f, s.y * 0.08f);
+        vec3 foot(0);
+        foot.y = -s.y * 0.5f + kick.y * 0.5f;
+        strip(kick, foot, k.dark);
+    }
+}
+
+// A flat roof with a moulded trim lip round its edge.
+void cap(Kit& k, int n, vec3 s) {
+    k.m.add(n, k.tint, roundBox(s, std::min(0.02f, s.y * 0.3f), 1));
+    k.m.add(n, k.frame, roundBox({s.x + 0.06f, s.y * 0.55f, s.z + 0.06f}, s.y * 0.2f, 1), at({0, -s.y * 0.2f, 0}));
+}
+
 void build(Kit& k, const std::string& kind, int n, vec3 s) {
     if (kind == "window") return window(k, n, s);
     if (kind == "uwindow") return window(k, n, s, true);
-    if (kind == "unitbox") return k.m.add(n, k.tint, roundBox(s, minOf(s) * 0.006f, 1, 0.1f));
+    if (kind == "unitbox") return k.m.add(n, k.tint, roundBox(s, minOf(s) * 0.006f, 1, 0.34f));
     if (kind == "door") return door(k, n, s);
+    if (kind == "panel") return panel(k, n, s);
+    if (kind == "cap") return cap(k, n, s);
     if (kind == "shelf") return shelf(k, n, s);
     if (kind == "table") return table(k, n, s);
     if (kind == "cabinet") return cabinet(k, n, s);
@@ -424,6 +468,7 @@ Model fitted(uint64_t seed, const std::vector<std::string>& parts) {
         build(k, kind, n, size);
     }
     m.bakeAO(seed);
+    m.mergeColours();
     return m;
 }
 

@@ -103,8 +103,10 @@ std::vector<unsigned char> toGlb(const Model& m) {
                     const vec3 n = std::isfinite(len) && len > 1e-6f ? raw / len : vec3(0, 1, 0);
                     for (int c = 0; c < 3; ++c) nrm.push_back(static_cast<std::int8_t>(std::lround(std::clamp(n[c], -1.0f, 1.0f) * 127.0f)));
                     nrm.push_back(0);
-                    const auto a = static_cast<unsigned char>(std::lround(std::clamp(p.ao[v], 0.0f, 1.0f) * 255.0f));
-                    col.insert(col.end(), {a, a, a, 255});
+                    const vec4 c = p.col.empty() ? vec4(1) : p.col[v];
+                    auto u8 = [](float f) { return static_cast<unsigned char>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+                    const float ao = p.ao[v];
+                    col.insert(col.end(), {u8(c.r * ao), u8(c.g * ao), u8(c.b * ao), u8(c.a)});
                 }
                 tinygltf::Primitive gp;
                 gp.mode = TINYGLTF_MODE_TRIANGLES;

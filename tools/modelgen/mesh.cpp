@@ -80,10 +80,22 @@ Piece roundBox(vec3 size, float radius, int arc, float step) {
             for (int k = 0; k < arc; ++k) s.push_back(-(half - r) - r * std::cos(static_cast<float>(k) * kPi * 0.5f / static_cast<float>(arc)));
         else
             s.push_back(-half);
-        // The flat middle, cut into rows no wider than `step` so the AO bake has points to shade.
+        // The flat middle, cut into rows no wider than `step` so the AO bake has points to shade,
+        // or (step < 0) only near its ends, where what it stands on or meets shades it.
         const float flat = half - r;
         const int rows = step > 0 ? std::max(1, static_cast<int>(std::ceil(2 * flat / step))) : 1;
-        for (int k = 0; k <= rows; ++k) s.push_back(-flat + 2 * flat * static_cast<float>(k) / static_cast<float>(rows));
+        if (step < 0) {
+            std::vector<float> in;
+            for (float d : {0.25f, 0.8f})
+                if (d < flat) in.push_back(d);
+            s.push_back(-flat);
+            for (float d : in) s.push_back(-flat + d);
+            for (auto it = in.rbegin(); it != in.rend(); ++it) s.push_back(flat - *it);
+            s.push_back(flat);
+            std::sort(s.begin() + (r > 0 ? arc : 1), s.end());
+        } else {
+            for (int k = 0; k <= rows; ++k) s.push_back(-flat + 2 * flat * static_cast<float>(k) / static_cast<float>(rows));
+        }
         if (r > 0)
             for (int k = arc - 1; k >= 0; --k) s.push_back((half - r) + r * std::cos(static_cast<float>(k) * kPi * 0.5f / static_cast<float>(arc)));
         else
@@ -353,6 +365,55 @@ void Model::add(int nodeIndex, int mat, Piece piece, const mat4& m) {
     }
     const vec3 o = worldOrigin(nodeIndex);
     nd.occluders.push_back({piece.round, o + (lo + hi) * 0.5f, (hi - lo) * 0.5f, static_cast<int>(nd.occluders.size())});
+}
+
+void Model::mergeColours(bool withTint) {
+    auto tinted = [&](int mat) { return materials[static_cast<size_t>(mat)].name.rfind("tint", 0) == 0; };
+    auto foldable = [&](int mat) {
+        const Material& m = materials[static_cast<size_t>(mat)];
+        return !m.unlit && !m.blend && !m.doubleSided && (withTint || !tinted(mat));
+    };
+    for (Node& nd : nodes) {
+        std::vector<size_t> fold;
+        for (size_t k = 0; k < nd.prims.size(); ++k)
+            if (foldable(nd.prims[k].material)) fold.push_back(k);
+        if (fold.size() < 2) continue;
+        // The merged part keeps the tint if any part had one, else the surface and highlight of
+        // its largest part on a white material (the colours are in the vertices).
+        int tintMat = -1;
+        size_t largest = fold[0];
+        for (size_t k : fold) {
+            if (tinted(nd.prims[k].material) && tintMat < 0) tintMat = nd.prims[k].material;
+            if (nd.prims[k].idx.size() > nd.prims[largest].idx.size()) largest = k;
+        }
+        int mat = tintMat;
+        if (mat < 0) {
+            Material white = materials[static_cast<size_t>(nd.prims[largest].material)];
+            white.name = "painted_" + white.name;
+            white.color = vec4(1);
+            mat = material(white);
+        }
+        Prim out;
+        out.material = mat;
+        for (size_t k : fold) {
+            const Prim& p = nd.prims[k];
+            const Material& m = materials[static_cast<size_t>(p.material)];
+            const bool own = tinted(p.material);
+            const vec4 c = own ? vec4(1) : vec4(vec3(m.color), tintMat < 0 ? 1.0f : 0.0f);
+            const auto base = static_cast<uint32_t>(out.pos.size());
+            out.pos.insert(out.pos.end(), p.pos.begin(), p.pos.end());
+            out.nrm.insert(out.nrm.end(), p.nrm.begin(), p.nrm.end());
+            out.ao.insert(out.ao.end(), p.ao.begin(), p.ao.end());
+            out.piece.insert(out.piece.end(), p.piece.begin(), p.piece.end());
+            for (size_t v = 0; v < p.pos.size(); ++v) out.col.push_back(p.col.empty() ? c : p.col[v] * c);
+            for (uint32_t i : p.idx) out.idx.push_back(base + i);
+        }
+        std::vector<Prim> rest;
+        rest.push_back(std::move(out));
+        for (size_t k = 0; k < nd.prims.size(); ++k)
+            if (!foldable(nd.prims[k].material)) rest.push_back(std::move(nd.prims[k]));
+        nd.prims = std::move(rest);
+    }
 }
 
 size_t Model::triangles() const {

@@ -71,7 +71,9 @@ struct Piece {
 
 // --- shapes (local frame; place them with a matrix) ----------------------------------------------
 // A box of `size` centred on the origin with every edge rounded by `radius` (clamped to fit).
-// `step` > 0 also cuts the flat faces into rows at most that far apart.
+// `step` > 0 also cuts the flat faces into rows at most that far apart; `step` < 0 cuts rows
+// only a quarter and four fifths of a metre in from each edge (enough for the AO bake where
+// the box meets the floor or a neighbour, without paying for rows across a whole wall).
 Piece roundBox(vec3 size, float radius, int arc = 2, float step = 0);
 // Ellipsoid of half-extents `r`.
 Piece ellipsoid(vec3 r, int segments = 16, int rings = 10);
@@ -98,6 +100,8 @@ struct Prim {
     int material = 0;
     std::vector<vec3> pos, nrm;
     std::vector<float> ao;
+    std::vector<vec4> col;     // per vertex when parts of several colours share one primitive:
+                               // rgb (linear), a = how much of the object's own colour applies
     std::vector<int> piece;    // per vertex: the piece it came from (its occluder's index)
     std::vector<uint32_t> idx;
 };
@@ -133,6 +137,12 @@ struct Model {
     void add(int node, int material, Piece piece, const mat4& m = mat4(1));
     // Fills every vertex's AO from the model's occluders and the ground.
     void bakeAO(uint64_t seed, int rays = 20);
+    // Folds each node's opaque lit parts into one primitive, their colours into the vertices: a
+    // software rasteriser pays for every draw and every part's own far detail, and a window's
+    // frame and sill differ from its glass only in colour. Parts in a `tint` material stay tinted
+    // (vertex alpha 1) while the others keep their own colour (alpha 0); with `withTint` false
+    // the tinted parts stay apart. Call after bakeAO.
+    void mergeColours(bool withTint = true);
     size_t triangles() const;
 };
 

@@ -492,6 +492,7 @@ Model people(uint64_t seed) {
     }
 
     m.bakeAO(seed);
+    m.mergeColours();
     return m;
 }
 

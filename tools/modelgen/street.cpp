@@ -122,8 +122,23 @@ Model street(uint64_t seed) {
         m.nodes.back().occludes = false;
         for (int k = 0; k < 6; ++k) m.add(zebra, white, slab({0.5f, 3.0f}, 0.01f), at({-2.5f + static_cast<float>(k), 0, 0}));
     }
+    {
+        // The warden's hand-held speed camera: a body with a hood over the lens, a pistol grip with
+        // its trigger, a read-out on the back. Its lens is a node of its own (the prefab turns it).
+        const int gun = m.node("SpeedGun", {13, 1, 0});
+        m.add(gun, paint, roundBox({0.12f, 0.13f, 0.24f}, 0.03f, 2), at({0, 0.02f, 0}));
+        m.add(gun, paint, lathe({{0.045f, 0}, {0.065f, 0}, {0.075f, 0.09f}, {0.068f, 0.1f}, {0.06f, 0.02f}, {0.045f, 0.02f}}, 16, {2}),
+              at({0, 0.02f, 0.1f}, {90, 0, 0}));
+        m.add(gun, dark, roundBox({0.07f, 0.14f, 0.06f}, 0.022f, 2), at({0, -0.1f, -0.06f}, {-14, 0, 0}));
+        m.add(gun, dark, roundBox({0.02f, 0.05f, 0.025f}, 0.008f, 1), at({0, -0.06f, 0.0f}));
+        m.add(gun, m.material(glow("readout", "#7fe07a")), roundBox({0.08f, 0.05f, 0.01f}, 0.004f, 1), at({0, 0.04f, -0.121f}));
+        const int lensNode = m.node("SpeedGun.Lens", {14, 1, 0});
+        m.nodes.back().occludes = false;
+        m.add(lensNode, lens, roundCylinder(0.055f, 0.02f, 0.005f, 16), at({0, -0.01f, 0}));
+    }
     // --- the police booth's hut parts and a bus shelter roof are in buildings ---------------------
     m.bakeAO(seed);
+    m.mergeColours();
     return m;
 }
 
@@ -194,6 +209,7 @@ Model trees(uint64_t seed) {
                   at({rng.range(-1.3f, 1.3f), rng.range(0.2f, 0.45f), rng.range(-0.2f, 0.2f)}));
     }
     m.bakeAO(seed);
+    m.mergeColours();
     return m;
 }
 

@@ -255,6 +255,7 @@ Model vehicles(uint64_t seed) {
     }
 
     m.bakeAO(seed);
+    m.mergeColours();
     return m;
 }
 

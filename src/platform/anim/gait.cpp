@@ -19,7 +19,9 @@ void Gait::describe(ClassInfo<Gait>& c) {
         .field("legLength", &Gait::legLength)
         .field("armSwing", &Gait::armSwing)
         .field("maxSwing", &Gait::maxSwing)
-        .field("armsHeldBy", &Gait::armsHeldBy);
+        .field("armsHeldBy", &Gait::armsHeldBy)
+        .field("carried", &Gait::carried)
+        .field("carryPose", &Gait::carryPose);
 }
 DS_REGISTER(Gait)
 
@@ -59,6 +61,12 @@ void Gait::onEnable() {
     armWeight_ = 1;
 }
 
+bool Gait::carrying() const {
+    for (const auto& h : carried)
+        if (Object* o = h.get(); o && o->activeInScene()) return true;
+    return false;
+}
+
 void Gait::onDisable() {
     restore();
     have_ = false;
@@ -96,7 +104,8 @@ void Gait::lateUpdate() {
     bool held = false;
     if (Animator* a = object().getComponent<Animator>())
         for (const auto& f : armsHeldBy) held = held || a->getBool(f);
-    armWeight_ = held ? 0.0f : std::min(1.0f, armWeight_ + dt / 0.4f);
+    const bool carry = !held && carrying();
+    armWeight_ = held || carry ? 0.0f : std::min(1.0f, armWeight_ + dt / 0.4f);
 
     const float s = std::sin(phase_);
     const float idle = 1 - std::min(1.0f, amplitude_ / 15.0f);
@@ -105,6 +114,11 @@ void Gait::lateUpdate() {
         if (!o) continue;
         if (!j.arm) {
             o->transform().setLocalRotation(j.rest * pitch(j.side * amplitude_ * s));
+            continue;
+        }
+        if (carry) {
+            const Quat pose = j.rest * quatFromEuler(carryPose);
+            o->transform().setLocalRotation(glm::slerp(o->transform().localRotation(), pose, std::min(1.0f, dt / 0.2f)));
             continue;
         }
         if (armWeight_ <= 0) continue;

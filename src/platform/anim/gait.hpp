@@ -7,7 +7,9 @@
 //
 // The joints keep the pose they had when the gait started as their rest. While any Animator flag
 // named in `armsHeldBy` is true (carrying, picking up, saluting), the arms are left to the
-// Animator's rules and come back to the swing gently once the flag clears.
+// Animator's rules and come back to the swing gently once the flag clears. While any object of
+// `carried` is active (a box, a pot, a cat in both arms), the arms leave the swing for
+// `carryPose` and hold it, so the hands stay under what they carry (see HoldPoint).
 //
 // Scene example (a person whose limbs hang from hip and shoulder joints):
 //   { "class": "Gait", "leftLegs": ["LegL"], "rightLegs": ["LegR"], "leftArms": ["ArmL"],
@@ -28,6 +30,10 @@ class Gait : public Behaviour {
     float armSwing = 0.8f;           // the arms' swing as a share of the legs'
     float maxSwing = 40;             // degrees, at a run
     std::vector<std::string> armsHeldBy;
+    std::vector<Handle<Object>> carried;  // held in both arms while active
+    Vec3 carryPose{-60, 0, 0};            // the arms' turn from rest while carrying, degrees
+
+    bool carrying() const;
 
     float speed() const { return speed_; }        // metres per second across the ground, smoothed
     float swing() const { return amplitude_; }    // degrees either way, now

@@ -88,8 +88,10 @@ World& Component::world() const { return object_->world(); }
 // --- Transform -----------------------------------------------------------------------------------
 
 void Transform::markDirty() {
-    if (dirty_) return;  // a dirty transform has dirty descendants already
+    // A dirty transform has dirty descendants already, and is queued if it is watched.
+    if (dirty_) return;
     dirty_ = true;
+    if (watchers_ && !queued_) object().world().queueMoved(*this);
     for (Transform* c : children_) c->markDirty();
 }
 
@@ -304,7 +306,9 @@ void Object::setLayer(int layer) {
         log::error("layer {} of {} is outside 0..31", layer, path());
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    if (transform_->watchers_ && !transform_->queued_) world_.queueMoved(*transform_);
 }
 
 void Object::setActive(bool active) { world_.setActive(*this, active); }

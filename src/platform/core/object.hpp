@@ -105,6 +105,7 @@ class Transform final : public Component {
 
 private:
     friend class World;
+    friend class Object;
     void markDirty();
     Vec3 localPos_{0, 0, 0};
     Quat localRot_ = identityQuat();
@@ -116,6 +117,8 @@ private:
     mutable Mat4 inverse_{1.0f};
     mutable bool inverseKnown_ = false;
     mutable bool dirty_ = true;
+    bool queued_ = false;           // in the world's moved queue
+    std::uint16_t watchers_ = 0;    // World::watchTransform
 };
 
 class Object final : public Instance {

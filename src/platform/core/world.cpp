@@ -362,6 +362,33 @@ void World::destroyNow(Object& o) {
     }
 }
 
+void World::watchTransform(Transform& t) {
+    // Dirty and watched means queued: a transform dirty already would not queue on its next move.
+    if (t.watchers_++ == 0 && t.dirty_) queueMoved(t);
+}
+
+void World::unwatchTransform(Transform& t) {
+    if (t.watchers_ == 0) return;
+    if (--t.watchers_ == 0 && t.queued_) {
+        std::erase(moved_, &t);
+        t.queued_ = false;
+    }
+}
+
+void World::queueMoved(Transform& t) {
+    t.queued_ = true;
+    moved_.push_back(&t);
+}
+
+void World::takeMovedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Transform* t : out) {
+        t->queued_ = false;
+        t->localToWorld();
+    }
+}
+
 void World::keepAcrossScenes(Object& o) {
     Object& root = o.transform_->root().object();
     if (&root != &o) log::warn("{} is not a root; its root {} is kept across scenes", o.path(), root.name());

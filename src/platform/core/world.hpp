@@ -198,6 +198,16 @@ public:
         return static_cast<T&>(*caches_[slot]);
     }
 
+    // Transforms that something follows (the physics: those its colliders sit on), for a system
+    // that copies poses out every step without looking at what stood still. A watched transform
+    // is queued once when it (or any parent) moves, turns, scales or is re-parented, or its
+    // object changes layer. takeMovedTransforms hands the queue over and brings every transform
+    // in it up to date, so that its next change queues it again. Watches are counted; the last
+    // unwatch drops the transform from the queue.
+    void watchTransform(Transform& t);
+    void unwatchTransform(Transform& t);
+    void takeMovedTransforms(std::vector<Transform*>& out);
+
     // While a hold is alive, new objects and components run no lifecycle hooks; when the last
     // hold ends, everything created meanwhile gets its awake and onEnable in tree order. Scene
     // and prefab loading use it so that hooks see fully filled fields.
@@ -320,8 +330,11 @@ private:
     void switchScene(const std::string& name);
     void fixedSteps();
 
+    void queueMoved(Transform& t);
+
     TimeState time_;
     double accumulator_ = 0;
+    std::vector<Transform*> moved_;  // watched transforms changed since the last take
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted between frames
     // Per pass (fixed, frame, late), one bit per slot of behaviours_: set while its onEnable has

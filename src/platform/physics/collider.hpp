@@ -22,7 +22,11 @@ namespace ds {
 
 class Rigidbody;
 class PhysicsWorld;
+class Collider;
 struct ColliderProxy;
+namespace detail {
+int layerInPhysics(const Collider& c);
+}
 
 // An axis-aligned box in world space.
 struct Bounds {
@@ -70,6 +74,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend int detail::layerInPhysics(const Collider& c);
     ColliderProxy* proxy_ = nullptr;
     bool isTrigger_ = false;
     Vec3 center_{0};

@@ -5,6 +5,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/physics/detail/bullet_world.hpp"
+#include "platform/physics/detail/test_switches.hpp"
 
 namespace ds {
 
@@ -52,7 +53,10 @@ PhysicsWorld::Impl::~Impl() {
     }
     for (auto& c : colliders) {
         if (c->inWorld) world.removeCollisionObject(c->object.get());
-        if (Collider* col = c->handle.get()) col->proxy_ = nullptr;
+        if (Collider* col = c->handle.get()) {
+            col->proxy_ = nullptr;
+            col->world().unwatchTransform(col->transform());
+        }
     }
 }
 
@@ -260,11 +264,16 @@ void PhysicsWorld::Impl::placeOwnObject(ColliderProxy& p) {
     p.layer = obj.layer();
     world.addCollisionObject(o, 1, -1);
     p.inWorld = true;
+    if (p.indexed || indexable(p)) staticDirty = true;
+    moversDirty = true;
 }
 
 void PhysicsWorld::Impl::removeOwnObject(ColliderProxy& p) {
     if (p.inWorld) world.removeCollisionObject(p.object.get());
     p.inWorld = false;
+    if (p.indexed) staticDirty = true;
+    p.indexed = false;
+    moversDirty = true;
 }
 
 // --- bodies --------------------------------------------------------------------------------------
@@ -278,6 +287,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyProxy& b) {
     body->setFlags(rb.useGravity() ? body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.layer = rb.object().layer();
     world.addRigidBody(body, 1, -1);
+    moversDirty = true;
     body->setGravity(rb.useGravity() ? world.getGravity() : btVector3(0, 0, 0));
     if (b.kinematic() || b.neverSleeps) body->forceActivationState(DISABLE_DEACTIVATION);
     else {
@@ -290,6 +300,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyProxy& b) {
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyProxy& b) {
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
+    moversDirty = true;
 }
 
 void PhysicsWorld::Impl::applyDamping(BodyProxy& b) {
@@ -399,6 +410,9 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     makeShape(p);
     c.proxy_ = &p;
     colliders.push_back(std::move(owned));
+    owner = &c.world();
+    owner->watchTransform(c.transform());
+    onTransform[&c.transform()].push_back(&c);
 
     const bool character = c.shape() == Collider::Shape::Character;
     BodyProxy* host = character ? nullptr : hostOf(c);
@@ -444,6 +458,11 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
         if (p->kind == ProxyKind::Trigger && p->body) std::erase(p->body->riders, p);
     }
     c.proxy_ = nullptr;
+    c.world().unwatchTransform(c.transform());
+    if (auto it = onTransform.find(&c.transform()); it != onTransform.end()) {
+        std::erase(it->second, &c);
+        if (it->second.empty()) onTransform.erase(it);
+    }
     const std::size_t slot = p->slot;
     if (slot != colliders.size() - 1) {
         std::swap(colliders[slot], colliders.back());
@@ -597,6 +616,32 @@ void PhysicsWorld::Impl::setKinematic(Rigidbody& rb) {
 
 // --- the step --------------------------------------------------------------------------------------
 
+void PhysicsWorld::Impl::syncCollider(ColliderProxy& p, bool forQueries) {
+    if (p.kind == ProxyKind::BodyPart) return;
+    const Object& o = p.collider->object();
+    if (o.layer() != p.layer) {
+        placeOwnObject(p);  // a fresh broadphase entry: its pairs are checked again
+        return;
+    }
+    const Mat4& m = o.transform().localToWorld();
+    if (m == p.synced) return;
+    p.synced = m;
+    if (absScale(o.transform()) != p.scale) {
+        rebuildCollider(*p.collider);
+        return;
+    }
+    const btTransform t = colliderFrame(p);
+    if (!finite(t)) return;
+    p.object->setWorldTransform(t);
+    if (indexable(p)) {
+        // Moving geometry leaves the index until it has stood still a while.
+        p.settlesAt = steps + kSettleSteps;
+        if (p.indexed) staticDirty = true;
+    }
+    // The step renews the boxes of whatever moves on its own; the rest (and queries) need it now.
+    if (forQueries || !p.object->isActive()) world.updateSingleAabb(p.object.get());
+}
+
 void PhysicsWorld::Impl::syncAll(bool forQueries) {
     if (!parked.empty()) {
         std::vector<Handle<Collider>> waiting = std::move(parked);
@@ -604,31 +649,24 @@ void PhysicsWorld::Impl::syncAll(bool forQueries) {
         for (auto& h : waiting)
             if (Collider* c = h.get(); c && c->wantsPhysics_ && !c->proxy_) addCollider(*c);
     }
-    ColliderProxy* current = nullptr;
-    // A rebuild may drop a collider (swapping the last one into its slot): step on only when the
-    // slot still holds the one just looked at.
-    for (std::size_t i = 0; i < colliders.size(); i += (i < colliders.size() && colliders[i].get() == current) ? 1 : 0) {
-        current = colliders[i].get();
-        ColliderProxy& p = *current;
-        if (p.kind == ProxyKind::BodyPart) continue;
-        const Object& o = p.collider->object();
-        if (o.layer() != p.layer) {
-            placeOwnObject(p);  // a fresh broadphase entry: its pairs are checked again
-            continue;
+    if (owner) owner->takeMovedTransforms(movedScratch);
+    if (fullSync) {
+        ColliderProxy* current = nullptr;
+        // A rebuild may drop a collider (swapping the last one into its slot): step on only when
+        // the slot still holds the one just looked at.
+        for (std::size_t i = 0; i < colliders.size(); i += (i < colliders.size() && colliders[i].get() == current) ? 1 : 0) {
+            current = colliders[i].get();
+            syncCollider(*current, forQueries);
         }
-        const Mat4& m = o.transform().localToWorld();
-        if (m == p.synced) continue;
-        p.synced = m;
-        if (absScale(o.transform()) != p.scale) {
-            rebuildCollider(*p.collider);
-            continue;
+    } else {
+        for (Transform* t : movedScratch) {
+            auto it = onTransform.find(t);
+            if (it == onTransform.end()) continue;
+            // A rebuild may drop and re-add colliders of this transform: go by handles.
+            syncScratch.assign(it->second.begin(), it->second.end());
+            for (auto& h : syncScratch)
+                if (Collider* c = h.get(); c && c->proxy_) syncCollider(*c->proxy_, forQueries);
         }
-        const btTransform t = colliderFrame(p);
-        if (!finite(t)) continue;
-        p.object->setWorldTransform(t);
-        // The step renews the boxes of whatever moves on its own; the rest (and queries) need it now.
-        if (forQueries || !p.object->isActive())
-            world.updateSingleAabb(p.object.get());
     }
     for (auto& owned : bodies) {
         BodyProxy& b = *owned;
@@ -1024,7 +1062,7 @@ bool mayPass(const PhysicsWorld::Impl& im, const btCollisionObject* o, LayerMask
     return false;
 }
 
-struct RayHits : btCollisionWorld::RayResultCallback {
+struct RayHits : PhysicsWorld::Impl::RayVisit {
     const PhysicsWorld::Impl* im = nullptr;
     LayerMask mask;
     bool triggers = false;
@@ -1035,22 +1073,16 @@ struct RayHits : btCollisionWorld::RayResultCallback {
         btVector3 normal;
     };
     std::vector<Hit> hits;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return mayPass(*im, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ColliderProxy* c = im->colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c || !im->colliderPasses(*c, mask, triggers)) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    bool wants(const btCollisionObject* o) const override { return mayPass(*im, o, mask, triggers); }
+    void hit(const btCollisionObject* o, int childIndex, btScalar fraction, const btVector3& normal) override {
+        ColliderProxy* c = im->colliderOf(o, childIndex);
+        if (!c || !im->colliderPasses(*c, mask, triggers)) return;
         if (all) {
-            hits.push_back({c, r.m_hitFraction, n});
-            m_collisionObject = r.m_collisionObject;
-            return m_closestHitFraction;
+            hits.push_back({c, fraction, normal});
+            return;
         }
-        hits.assign(1, {c, r.m_hitFraction, n});
-        m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
+        hits.assign(1, {c, fraction, normal});
+        closest = fraction;
     }
 };
 
@@ -1073,7 +1105,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     cb.im = impl_.get();
     cb.mask = mask;
     cb.triggers = hitTriggers;
-    impl_->world.rayTest(toBt(origin), toBt(origin + dir * len), cb);
+    impl_->castRay(toBt(origin), toBt(origin + dir * len), cb);
     if (cb.hits.empty()) return std::nullopt;
     return toHit(cb.hits[0], origin, dir, len);
 }
@@ -1088,7 +1120,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     cb.mask = mask;
     cb.triggers = hitTriggers;
     cb.all = true;
-    impl_->world.rayTest(toBt(origin), toBt(origin + dir * len), cb);
+    impl_->castRay(toBt(origin), toBt(origin + dir * len), cb);
     std::sort(cb.hits.begin(), cb.hits.end(),
               [](const RayHits::Hit& a, const RayHits::Hit& b) { return a.fraction != b.fraction ? a.fraction < b.fraction : a.c->id < b.c->id; });
     for (const auto& h : cb.hits) {
@@ -1211,5 +1243,12 @@ Vec3 gravity() {
     return p ? p->gravity() : Vec3(0, -9.81f, 0);
 }
 }  // namespace Physics
+
+void detail::setFullTransformSync(PhysicsWorld& physics, bool on) { physics.impl().fullSync = on; }
+int detail::layerInPhysics(const Collider& c) {
+    const ColliderProxy* p = c.proxy_;
+    if (!p) return -1;
+    return p->kind == ProxyKind::BodyPart ? p->body->layer : p->layer;
+}
 
 }  // namespace ds

@@ -295,16 +295,21 @@ MeshPart readPart(const tg::Model& m, const tg::Primitive& p, const std::string&
         std::vector<std::uint32_t> tmp(part.indices.size());
         meshopt_optimizeVertexCache(tmp.data(), part.indices.data(), part.indices.size(), n);
         meshopt_optimizeOverdraw(part.indices.data(), tmp.data(), tmp.size(), &part.vertices[0].position.x, n, sizeof(MeshVertexData), 1.05f);
-        if (part.indices.size() >= 3 * 96) {
+        // A quarter of the triangles for far away, and about a tenth, looser, for a few dozen pixels
+        // across: there a software rasteriser shades whole 4x4 blocks for triangles of a pixel or two.
+        auto simplified = [&](std::size_t target, float error) {
             std::vector<std::uint32_t> lod(part.indices.size());
-            const std::size_t target = part.indices.size() / 4 / 3 * 3;
             float err = 0;
             const std::size_t got = meshopt_simplify(lod.data(), part.indices.data(), part.indices.size(), &part.vertices[0].position.x, n,
-                                                     sizeof(MeshVertexData), target, 0.02f, 0, &err);
-            if (got >= 3 && got < part.indices.size() * 3 / 4) {
-                lod.resize(got);
-                part.farIndices = std::move(lod);
-            }
+                                                     sizeof(MeshVertexData), target / 3 * 3, error, 0, &err);
+            lod.resize(got >= 3 && got < part.indices.size() * 3 / 4 ? got : 0);
+            return lod;
+        };
+        if (part.indices.size() >= 3 * 96) part.farIndices = simplified(part.indices.size() / 4, 0.02f);
+        if (part.indices.size() >= 3 * 48) {
+            part.distantIndices = simplified(part.indices.size() / 10, 0.05f);
+            const std::size_t far = part.farIndices.empty() ? part.indices.size() : part.farIndices.size();
+            if (part.distantIndices.size() * 4 > far * 3) part.distantIndices.clear();  // no real saving
         }
     }
 #endif

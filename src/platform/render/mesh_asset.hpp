@@ -61,6 +61,7 @@ struct MeshPart {
     std::vector<MeshVertexData> vertices;
     std::vector<std::uint32_t> indices;     // counter-clockwise seen from outside (our axes)
     std::vector<std::uint32_t> farIndices;  // a simpler set of the same vertices for far away; empty: same
+    std::vector<std::uint32_t> distantIndices;  // simpler still, for a few dozen pixels across; empty: farIndices
     int material = -1;                      // into MeshAsset::materials; -1: plain white
     bool hasUv = false;                     // else the texture is projected from the object's box
     Vec3 boundsMin{0}, boundsMax{0};

@@ -48,9 +48,12 @@ namespace {
 
 // --- shaders -------------------------------------------------------------------------------------
 
-// Software rasterisers run vertex shaders on one thread and pay for every interpolated float:
-// each object brings only its rows to world space and its normal matrix (flags in their w), the
-// view and the sun's matrices are shared, and fog needs only the view depth.
+// The lit mesh shader comes in variants (textured or not, receiving shadows or not, with a
+// highlight or not, unlit) built from one source: a software rasteriser runs both sides of every
+// branch for every pixel, so what a surface does not use must not be in its program at all.
+// Vertex shaders run on one thread there and every interpolated float costs, so each variant
+// passes on only what its fragments read: the objects bring their rows to world space and their
+// normal matrix, the view and the sun's matrices are shared.
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -59,28 +62,55 @@ layout(location = 3) in vec4 aColor;     // linear, times the object's colour
 layout(location = 4) in vec4 iModel0;    // rows of object to world
 layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iNormal0;   // w: unlit
-layout(location = 8) in vec4 iNormal1;   // w: receives shadows
+layout(location = 7) in vec4 iNormal0;
+layout(location = 8) in vec4 iNormal1;
 layout(location = 9) in vec4 iNormal2;   // w: specular strength
 layout(location = 10) in vec4 iColor;    // linear light
-layout(location = 11) in vec4 iSurface;  // metres per object unit along each axis; w: texture layer, -1 for none
+layout(location = 11) in vec4 iSurface;  // metres per object unit along each axis; w: texture layer
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec3 uEye;
-uniform float uNormalOffset;  // metres along the normal, against self-shadowing
-uniform float uBoxUv;         // 1: the texture is projected from the object's box (no UVs of its own)
-out vec3 vNormal;
-out vec3 vShadow;   // shadow map coordinates and depth, 0..1
-out vec3 vToEye;    // world, for fog and the highlight
-out vec3 vUvFoot;   // texture coordinates in metres; height above the ground
+uniform vec3 uForward;
+uniform vec2 uFog;  // start, 1 / (end - start); 0, 0 without fog
 out vec4 vColor;
-flat out vec4 vFlags;  // unlit, receives shadows, specular, layer
+out float vFog;     // 0 at the fog's start, 1 at its end (clamped per fragment)
+#if !defined(UNLIT) || defined(TEXTURED)
+out vec3 vWorld;
+#endif
+#ifndef UNLIT
+out vec3 vNormal;
+#endif
+#ifdef SHADOWED
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;  // metres along the normal, against self-shadowing
+out vec3 vShadow;   // shadow map coordinates and depth, 0..1
+#endif
+#ifdef SHINY
+out vec3 vToEye;
+flat out float vSpecular;
+#endif
+#ifdef TEXTURED
+uniform float uBoxUv;  // 1: the texture is projected from the object's box (no UVs of its own)
+out vec2 vUv;       // metres
+flat out float vLayer;
+#endif
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p));
-    vNormal = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
-    vShadow = (uLightViewProj * vec4(world + vNormal * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#if !defined(UNLIT) || defined(TEXTURED)
+    vWorld = world;
+#endif
+#ifndef UNLIT
+    vec3 n = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
+    vNormal = n;
+#endif
+#ifdef SHADOWED
+    vShadow = (uLightViewProj * vec4(world + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
+#ifdef SHINY
     vToEye = uEye - world;
+    vSpecular = iNormal2.w;
+#endif
+#ifdef TEXTURED
     vec2 uv = aUv;
     if (uBoxUv > 0.5) {
         // Each face takes the two axes it spans, so a wall's bricks stand upright at any size.
@@ -88,46 +118,61 @@ void main() {
         vec3 an = abs(aNormal);
         uv = an.x >= an.y && an.x >= an.z ? vec2(q.z, -q.y) : (an.y >= an.z ? q.xz : vec2(q.x, -q.y));
     }
-    vUvFoot = vec3(uv, world.y);
-    vColor = iColor * aColor;
-    vFlags = vec4(iNormal0.w, iNormal1.w, iNormal2.w, iSurface.w);
+    vUv = uv;
+    vLayer = iSurface.w;
+#endif
+    // Vertex alpha says how much of the object's colour a vertex takes: a merged window keeps its
+    // white frame beside its tinted glass in one draw.
+    vColor = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
+    vFog = (dot(world - uEye, uForward) - uFog.x) * uFog.y;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* kMeshFS = R"(
 precision mediump sampler2DArray;
-in vec3 vNormal;
-in vec3 vShadow;
-in vec3 vToEye;
-in vec3 vUvFoot;
 in vec4 vColor;
-flat in vec4 vFlags;
+in float vFog;
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 fragColor;
+#if !defined(UNLIT) || defined(TEXTURED)
+in vec3 vWorld;
+#endif
+#ifndef UNLIT
+in vec3 vNormal;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uForward;
-uniform vec3 uEye;
-uniform vec3 uFog;
-uniform vec3 uFogColor;
-uniform vec2 uShadow;  // on, strength
-uniform sampler2DShadow uShadowMap;
+#endif
+#ifdef SHINY
+in vec3 vToEye;
+flat in float vSpecular;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
+flat in float vLayer;
 uniform sampler2DArray uSurfaces;
-layout(location = 0) out vec4 fragColor;
 
-uniform float uShadowTexel;
+// A sine's shape from two parabolas: the patches only need a smooth swell, and this is a few
+// operations where sin() is a long polynomial.
+float wave(float x) {
+    float t = fract(x * 0.1591549) * 2.0 - 1.0;
+    return 4.0 * t * (1.0 - abs(t));
+}
+#endif
+#ifdef SHADOWED
+in vec3 vShadow;
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
 
-// Four hardware-filtered lookups around the point: soft edges without stair steps.
+// One filtered lookup (a 2x2 comparison): soft edges without stair steps.
 float sunLight() {
     vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float t = uShadowTexel;
-    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-0.6, -0.6) * t, p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(0.6, -0.6) * t, p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(-0.6, 0.6) * t, p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z)));
+    return texture(uShadowMap, p);
 }
+#endif
 
 // Linear light to the screen: the square root up to the bright end, then a soft shoulder, so
 // sunlit white and highlights roll off instead of clipping flat.
@@ -139,36 +184,39 @@ vec3 tone(vec3 lin) {
 
 void main() {
     vec3 lin = vColor.rgb;
+#ifdef TEXTURED
     // The surface's texels scale the colour about 1 (128 of 255 leaves it as it is).
     // Broad patches over many metres, so the metre-wide pattern does not read as tiles.
-    if (vFlags.w >= 0.0) {
-        vec3 w = uEye - vToEye;
-        float broad = 1.0 + 0.08 * sin(w.x * 0.43 + 1.7 * sin(w.z * 0.29)) * sin(w.z * 0.51 + 1.3 * sin(w.x * 0.23 + w.y * 0.4));
-        lin *= texture(uSurfaces, vec3(vUvFoot.xy, vFlags.w)).rgb * (1.9922 * broad);
-    }
-    vec3 color;
-    if (vFlags.x < 0.5) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, uToLight), 0.0);
-        float lit = 1.0;
-        if (uShadow.x > 0.5 && vFlags.y > 0.5 && ndl > 0.0) lit = mix(1.0, sunLight(), uShadow.y);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        // Walls and legs darken towards the ground they stand on, as the sky reaches less of them.
-        float foot = n.y > 0.7 ? 1.0 : mix(0.6, 1.0, smoothstep(0.0, 1.2, vUvFoot.z));
-        vec3 light = ambient * foot + uLightColor * (ndl * lit * mix(1.0, foot, 0.5));
-        vec3 shine = vec3(0.0);
-        if (vFlags.z > 0.0 && ndl > 0.0) {
-            vec3 h = normalize(uToLight + normalize(vToEye));
-            float s = max(dot(n, h), 0.0);
-            float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-            shine = uLightColor * (vFlags.z * lit * s16 * s16);
-        }
-        color = tone(lin * light + shine);
-    } else {
-        color = sqrt(lin);  // lamps and screens show their colour as it is
-    }
-    if (uFog.z > 0.5) color = mix(color, uFogColor, clamp((-dot(vToEye, uForward) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    vec3 w = vWorld;
+    float broad = 1.0 + 0.08 * wave(w.x * 0.43 + 1.7 * wave(w.z * 0.29)) * wave(w.z * 0.51 + 1.3 * wave(w.x * 0.23 + w.y * 0.4));
+    lin *= texture(uSurfaces, vec3(vUv, vLayer)).rgb * (1.9922 * broad);
+#endif
+#ifdef UNLIT
+    vec3 color = sqrt(lin);  // lamps and screens show their colour as it is
+#else
+    vec3 n = normalize(vNormal);
+    n = gl_FrontFacing ? n : -n;
+    float ndl = max(dot(n, uToLight), 0.0);
+#ifdef SHADOWED
+    float lit = mix(1.0, sunLight(), uShadowStrength);
+#else
+    float lit = 1.0;
+#endif
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // Walls and legs darken towards the ground they stand on, as the sky reaches less of them.
+    float foot = n.y > 0.7 ? 1.0 : mix(0.6, 1.0, smoothstep(0.0, 1.2, vWorld.y));
+    vec3 light = ambient * foot + uLightColor * (ndl * lit * mix(1.0, foot, 0.5));
+#ifdef SHINY
+    vec3 h = normalize(uToLight + normalize(vToEye));
+    float s = max(dot(n, h), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    vec3 shine = uLightColor * ((ndl > 0.0 ? vSpecular : 0.0) * lit * s16 * s16);
+    vec3 color = tone(lin * light + shine);
+#else
+    vec3 color = tone(lin * light);
+#endif
+#endif
+    color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));
     fragColor = vec4(color, vColor.a);
 }
 )";
@@ -299,7 +347,19 @@ struct Item {
     int shadowGroup;
     float depth;  // distance from the camera
     int band = 0;  // the distance band the opaque pass sorts by
+    int variant = 0;  // of the mesh program: kUnlit | kTextured | kShadowed | kShiny
+    std::uint64_t key = 0;  // the renderer and part it comes from, the same from frame to frame
+    bool still = false;     // has not moved for a while: its shadow is in the kept map
 };
+
+// What a mesh program variant does; see kMeshVS.
+constexpr int kUnlit = 1, kTextured = 2, kShadowed = 4, kShiny = 8, kVariantCount = 16;
+bool validVariant(int v) { return !(v & kUnlit) || !(v & (kShadowed | kShiny)); }
+int variantOf(const Item& it) {
+    const int tex = it.layer >= 0 ? kTextured : 0;
+    if (it.unlit) return kUnlit | tex;
+    return tex | (it.receiveShadows ? kShadowed : 0) | (it.specular > 0 ? kShiny : 0);
+}
 
 struct UiVertex {
     Vec2 pos;
@@ -456,7 +516,9 @@ struct Renderer::Impl {
     RenderStats stats;
     std::uint64_t frame = 0;
 
-    Program mesh, shadow, sky, ui, particle;
+    std::array<Program, kVariantCount> meshPrograms;
+    std::array<std::uint64_t, kVariantCount> meshProgramFrame{};  // the frame its uniforms were last set in
+    Program shadow, sky, ui, particle;
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
@@ -465,6 +527,7 @@ struct Renderer::Impl {
         bool twoSided = false;
         bool hasUv = false;  // else textures are projected from the object's box
         int coarse = -1;  // the mesh drawn far away and into the shadow map (itself when -1)
+        int distant = -1;  // the mesh drawn a few dozen pixels across (coarse when -1)
     };
     // The primitives first (full and coarse detail of each), then every part of every model
     // file drawn so far, each with its far detail after it.
@@ -480,7 +543,25 @@ struct Renderer::Impl {
     GLuint instanceVbo = 0;
     std::size_t instanceCapacity = 0;
     GLuint emptyVao = 0;  // the sky's full-screen triangle needs no attributes
+    // The meshes sample shadowTex: the kept map of the casters that stand still (stillTex, drawn
+    // again only when its contents or the light's frustum, which moves in coarse steps, change)
+    // with what moves drawn over it. Only the tiles the movers covered last frame are copied back
+    // from the kept map before this frame's movers are drawn. On a software rasteriser the shadow
+    // pass is vertex work on one thread, and most of a town does not move.
     GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint stillFbo = 0, stillTex = 0;
+    static constexpr int kShadowTile = 64;  // texels
+    std::vector<std::uint8_t> moverTiles, lastMoverTiles;  // tiles of the map a mover wrote, row by row
+    bool stillValid = false;
+    std::uint64_t stillSignature = 0;
+    Mat4 stillLightViewProj{0};
+    struct Seen {
+        Mat4 model;
+        std::uint32_t stillFrames = 0;
+        std::uint64_t frame = 0;
+    };
+    std::unordered_map<std::uint64_t, Seen> seen;  // by Item::key
+    static constexpr std::uint32_t kStillFrames = 20;  // frames unmoved before a caster counts as still
     GLuint uiVao = 0, uiVbo = 0;
     std::size_t uiCapacity = 0;
     GLuint white = 0, fontTex = 0;
@@ -536,6 +617,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
+        glDeleteFramebuffers(1, &stillFbo);
+        glDeleteTextures(1, &stillTex);
         glDeleteVertexArrays(1, &uiVao);
         glDeleteBuffers(1, &uiVbo);
         glDeleteFramebuffers(1, &msaaFbo);
@@ -764,13 +847,16 @@ struct Renderer::Impl {
                 m.twoSided = twoSided;
                 m.hasUv = part.hasUv;
                 m.coarse = full;
-                if (!part.farIndices.empty()) {
-                    MeshGL& f = uploadMesh(part.vertices, part.farIndices);
+                for (const auto* lod : {&part.farIndices, &part.distantIndices}) {
+                    if (lod->empty()) continue;
+                    const int at = static_cast<int>(meshes.size());
+                    MeshGL& f = uploadMesh(part.vertices, *lod);
                     f.radius = meshes[static_cast<std::size_t>(full)].radius;
                     f.twoSided = twoSided;
                     f.hasUv = part.hasUv;
-                    f.coarse = full + 1;
-                    meshes[static_cast<std::size_t>(full)].coarse = full + 1;
+                    f.coarse = at;
+                    MeshGL& fm = meshes[static_cast<std::size_t>(full)];
+                    (lod == &part.farIndices ? fm.coarse : fm.distant) = at;
                 }
                 g.partMesh.push_back(full);
             }
@@ -778,8 +864,40 @@ struct Renderer::Impl {
         return models.emplace(path, std::move(g)).first->second;
     }
 
+    std::string makeShadowMap(GLuint& tex, GLuint& fbo) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options.shadowMapSize, options.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) return fmt::format("shadow map framebuffer incomplete (0x{:x})", status);
+        return "";
+    }
+
     std::string init() {
-        if (auto e = mesh.build("mesh", gles, kMeshVS, kMeshFS); !e.empty()) return e;
+        for (int v = 0; v < kVariantCount; ++v) {
+            if (!validVariant(v)) continue;
+            std::string defs;
+            if (v & kUnlit) defs += "#define UNLIT 1\n";
+            if (v & kTextured) defs += "#define TEXTURED 1\n";
+            if (v & kShadowed) defs += "#define SHADOWED 1\n";
+            if (v & kShiny) defs += "#define SHINY 1\n";
+            const std::string vs = defs + kMeshVS, fs = defs + kMeshFS;
+            if (auto e = meshPrograms[static_cast<std::size_t>(v)].build("mesh", gles, vs.c_str(), fs.c_str()); !e.empty()) return e;
+        }
         if (auto e = shadow.build("shadow", gles, kShadowVS, kShadowFS); !e.empty()) return e;
         if (auto e = sky.build("sky", gles, kSkyVS, kSkyFS); !e.empty()) return e;
         if (auto e = ui.build("ui", gles, kUiVS, kUiFS); !e.empty()) return e;
@@ -800,25 +918,8 @@ struct Renderer::Impl {
         makeSurfaces();
         makeSprites();
 
-        glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options.shadowMapSize, options.shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (status != GL_FRAMEBUFFER_COMPLETE) return fmt::format("shadow map framebuffer incomplete (0x{:x})", status);
+        for (auto [tex, fbo] : {std::pair{&shadowTex, &shadowFbo}, std::pair{&stillTex, &stillFbo}})
+            if (auto e = makeShadowMap(*tex, *fbo); !e.empty()) return e;
 
         glGenVertexArrays(1, &uiVao);
         glBindVertexArray(uiVao);
@@ -978,18 +1079,44 @@ struct Renderer::Impl {
     Vec3 eye{0};
     float focal = 1;  // pixels per metre at a metre's distance
 
-    void gather(Object& o, SceneLook& look) {
-        if (!o.activeInScene()) return;
-        for (const auto& c : o.components()) {
-            Component* p = c.get();
-            if (auto* mr = dynamic_cast<MeshRenderer*>(p)) addMesh(*mr);
-            else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) {
-                if (pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+    // Where an object stands in the tree, root first: the order a walk from the roots meets it.
+    static std::vector<std::size_t> treePath(World& world, const Object& o) {
+        std::vector<std::size_t> path;
+        const Transform* t = &o.transform();
+        for (; t->parent(); t = t->parent()) path.push_back(t->siblingIndex());
+        const std::vector<Object*> roots = world.roots();
+        path.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &t->object()) - roots.begin()));
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+
+    // Of the active components of a kind, the first a walk of the tree would meet (a scene has
+    // one sun and one look; when it has more, the first one counts).
+    template <class T>
+    static T* firstActive(World& world) {
+        T* best = nullptr;
+        std::vector<std::size_t> bestPath;
+        for (T* c : world.components<T>()) {
+            if (!c->object().activeInScene()) continue;
+            if (!best) {
+                best = c;
+                continue;
             }
-            else if (!look.light && dynamic_cast<Light*>(p)) look.light = static_cast<Light*>(p);
-            else if (!look.settings && dynamic_cast<RenderSettings*>(p)) look.settings = static_cast<RenderSettings*>(p);
+            if (bestPath.empty()) bestPath = treePath(world, best->object());
+            std::vector<std::size_t> path = treePath(world, c->object());
+            if (path < bestPath) best = c, bestPath = std::move(path);
         }
-        for (Transform* ch : o.transform().children()) gather(ch->object(), look);
+        return best;
+    }
+
+    // What the frame draws, from the world's kept lists of components: no walk of the tree.
+    void gather(World& world, SceneLook& look) {
+        for (MeshRenderer* mr : world.components<MeshRenderer>())
+            if (mr->object().activeInScene()) addMesh(*mr);
+        for (ParticleEmitter* pe : world.components<ParticleEmitter>())
+            if (pe->object().activeInScene() && pe->isActiveAndEnabled() && pe->aliveCount() > 0) emitters.push_back(pe);
+        look.light = firstActive<Light>(world);
+        look.settings = firstActive<RenderSettings>(world);
     }
 
     void addMesh(MeshRenderer& mr) {
@@ -1016,6 +1143,7 @@ struct Renderer::Impl {
         if (p < 0 || p >= kPrimitiveCount) return;
         Item it{};
         it.model = m;
+        it.key = key(mr);
         it.normal = glm::inverseTranspose(m3);
         it.color = own;
         it.unlit = mr.drawUnlit();
@@ -1033,6 +1161,7 @@ struct Renderer::Impl {
         it.castShadows = mr.castShadows;
         it.transparent = alpha < 0.999f;
         it.band = bandOf(it);
+        it.variant = variantOf(it);
         items.push_back(it);
     }
 
@@ -1059,6 +1188,7 @@ struct Renderer::Impl {
             const MeshMaterial* mat = part.material >= 0 ? &g.asset->materials[static_cast<std::size_t>(part.material)] : nullptr;
             Item it{};
             it.model = m * pp.transform;
+            it.key = key(mr) * 0x100000001b3ull + static_cast<std::uint64_t>(pp.part) + 1;
             const glm::mat3 m3(it.model);
             const float det = glm::determinant(m3);
             if (std::abs(det) < 1e-12f) continue;
@@ -1082,13 +1212,19 @@ struct Renderer::Impl {
             it.depth = glm::distance(eye, it.center);
             const int full = g.partMesh[static_cast<std::size_t>(pp.part)];
             const int far = meshes[static_cast<std::size_t>(full)].coarse;
-            // Far detail once the part is under about fifty pixels across.
-            const bool coarse = it.radius * focal < 25.f * it.depth;
+            const int distant = meshes[static_cast<std::size_t>(full)].distant;
+            // Far detail once the part is under about 160 pixels across (its quarter of the
+            // triangles keeps the outline), the distant one under about 32: vertex work is what a
+            // software rasteriser's one geometry thread spends most on, and its fragment threads
+            // shade whole 4x4 blocks however little of them a tiny triangle covers.
+            const float px = it.radius * focal / std::max(it.depth, 1e-3f);
+            const int detail = px < 16.f && distant >= 0 ? distant : px < 80.f ? far : full;
             const int mirrored = det < 0 ? 1 : 0;
-            it.group = (coarse ? far : full) * 2 + mirrored;
+            it.group = detail * 2 + mirrored;
             it.shadowGroup = far * 2 + mirrored;
             it.transparent = c.w < 0.999f;
             it.band = bandOf(it);
+            it.variant = variantOf(it);
             items.push_back(it);
         }
     }
@@ -1118,6 +1254,7 @@ struct Renderer::Impl {
 
     struct Run {
         int group;
+        int variant;
         std::size_t first, count;
     };
 
@@ -1127,8 +1264,10 @@ struct Renderer::Impl {
     void appendRuns(const std::vector<const Item*>& list, std::vector<Run>& runs, bool shadowPass = false) {
         for (const Item* it : list) {
             const int group = shadowPass ? shadowGroup(it) : it->group;
-            if (runs.empty() || runs.back().group != group || runs.back().first + runs.back().count != upload.size())
-                runs.push_back({group, upload.size(), 0});
+            const int variant = shadowPass ? 0 : it->variant & ~(shadowsOn ? 0 : kShadowed);
+            if (runs.empty() || runs.back().group != group || runs.back().variant != variant ||
+                runs.back().first + runs.back().count != upload.size())
+                runs.push_back({group, variant, upload.size(), 0});
             InstanceData d{};
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 4; ++c) d.model[r * 4 + c] = it->model[c][r];
@@ -1138,8 +1277,6 @@ struct Renderer::Impl {
                     d.normal[c * 4 + 1] = it->normal[c].y;
                     d.normal[c * 4 + 2] = it->normal[c].z;
                 }
-                d.normal[3] = it->unlit ? 1.f : 0.f;
-                d.normal[7] = it->receiveShadows ? 1.f : 0.f;
                 d.normal[11] = it->specular;
                 std::copy_n(glm::value_ptr(it->color), 4, d.color);
                 for (int c = 0; c < 3; ++c) d.surface[c] = glm::length(Vec3(it->model[c]));
@@ -1150,18 +1287,58 @@ struct Renderer::Impl {
         }
     }
 
-    bool runHasUv = false;  // what uBoxUv says now
+    // This frame's values of the mesh programs' shared uniforms, set on each variant the first
+    // time the frame uses it.
+    struct MeshUniforms {
+        Mat4 viewProj{1}, lightViewProj{1};
+        Vec3 eye{0}, forward{0, 0, 1}, toLight{0, 1, 0}, lightColor{1}, ambSky{0}, ambGround{0}, fogColor{0};
+        Vec2 fog{0};
+        float normalOffset = 0, shadowStrength = 0;
+    } mu;
+    bool shadowsOn = false;  // the shadow map is drawn this frame
+    int currentVariant = -1;
+    bool runHasUv = false;  // what uBoxUv says in the current program
+
+    void useMeshProgram(int v) {
+        if (v == currentVariant) return;
+        currentVariant = v;
+        const Program& p = meshPrograms[static_cast<std::size_t>(v)];
+        glUseProgram(p.id());
+        runHasUv = false;
+        glUniform1f(p.uniform("uBoxUv"), 1.f);
+        if (meshProgramFrame[static_cast<std::size_t>(v)] == frame) return;
+        meshProgramFrame[static_cast<std::size_t>(v)] = frame;
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(mu.viewProj));
+        glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(mu.eye));
+        glUniform3fv(p.uniform("uForward"), 1, glm::value_ptr(mu.forward));
+        glUniform2fv(p.uniform("uFog"), 1, glm::value_ptr(mu.fog));
+        glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(mu.fogColor));
+        if (!(v & kUnlit)) {
+            glUniform3fv(p.uniform("uToLight"), 1, glm::value_ptr(mu.toLight));
+            glUniform3fv(p.uniform("uLightColor"), 1, glm::value_ptr(mu.lightColor));
+            glUniform3fv(p.uniform("uAmbientSky"), 1, glm::value_ptr(mu.ambSky));
+            glUniform3fv(p.uniform("uAmbientGround"), 1, glm::value_ptr(mu.ambGround));
+        }
+        if (v & kShadowed) {
+            glUniformMatrix4fv(p.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(mu.lightViewProj));
+            glUniform1f(p.uniform("uNormalOffset"), mu.normalOffset);
+            glUniform1f(p.uniform("uShadowStrength"), mu.shadowStrength);
+            glUniform1i(p.uniform("uShadowMap"), 0);
+        }
+        if (v & kTextured) glUniform1i(p.uniform("uSurfaces"), 1);
+    }
 
     void drawRuns(const std::vector<Run>& runs, bool shadowPass) {
         for (const Run& r : runs) {
             const MeshGL& m = meshes[static_cast<std::size_t>(r.group / 2)];
             const bool mirrored = r.group % 2 == 1;
             if (!shadowPass) {
+                useMeshProgram(r.variant);
                 if (m.twoSided) glDisable(GL_CULL_FACE);
                 else glEnable(GL_CULL_FACE);
-                if (m.hasUv != runHasUv) {
+                if ((r.variant & kTextured) && m.hasUv != runHasUv) {
                     runHasUv = m.hasUv;
-                    glUniform1f(mesh.uniform("uBoxUv"), runHasUv ? 0.f : 1.f);
+                    glUniform1f(meshPrograms[static_cast<std::size_t>(r.variant)].uniform("uBoxUv"), runHasUv ? 0.f : 1.f);
                 }
             }
             // The camera's view is left-handed: faces wound counter-clockwise seen from outside
@@ -1183,7 +1360,7 @@ struct Renderer::Impl {
         items.clear();
         emitters.clear();
         SceneLook look;
-        for (Object* r : world.roots()) gather(*r, look);
+        gather(world, look);
 
         // Scene looks, with defaults for anything missing or wrong.
         RenderSettings defaults;
@@ -1226,23 +1403,8 @@ struct Renderer::Impl {
         const Mat4 viewProj = cam->projection * cam->view;
         const Frustum frustum = frustumOf(viewProj);
 
-        // Sort what the camera sees into opaque runs by primitive and see-through ones back to front.
-        std::vector<const Item*> opaque, clear, casters;
-        for (const Item& it : items) {
-            if (frustum.sees(it.center, it.radius)) (it.transparent ? clear : opaque).push_back(&it);
-            else ++stats.culled;
-        }
-        stats.meshes = static_cast<int>(opaque.size() + clear.size());
-        // Near ones first across every kind of mesh, so what they hide is never shaded: bands of
-        // distance, each drawn as instanced runs by mesh, near first; the ground and other huge
-        // things last, where what stands on them has already covered them.
-        std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
-            if (a->band != b->band) return a->band < b->band;
-            return a->group != b->group ? a->group < b->group : a->depth < b->depth;
-        });
-        std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
-
         // The shadow map covers the stretch of the view nearer than shadowDistance.
+        std::vector<const Item*> casters;
         const bool shadows = light->shadows && light->shadowStrength > 0 && light->intensity > 0;
         Mat4 lightViewProj(1);
         float texelWorld = 0;
@@ -1265,44 +1427,150 @@ struct Renderer::Impl {
             const Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
             const Mat4 lightView = glm::lookAt(Vec3(0), lightDir, up);
             Vec3 c = Vec3(lightView * Vec4(centre, 1));
-            // Whole texels only, so the shadows' edges stand still while the camera moves.
-            texelWorld = 2 * radius / static_cast<float>(options.shadowMapSize);
-            c.x = std::floor(c.x / texelWorld) * texelWorld;
-            c.y = std::floor(c.y / texelWorld) * texelWorld;
+            // The map's square moves in steps of an eighth of its side (whole texels, so the
+            // shadows' edges stand still while the camera moves), and is that much larger than
+            // the stretch it must cover: the kept map of still casters then lasts while the
+            // camera walks and turns a little.
+            const float half = radius * 8.f / 7.f;
+            const float step = half / 4;
+            texelWorld = 2 * half / static_cast<float>(options.shadowMapSize);
+            c = glm::round(c / step) * step;
             constexpr float kReach = 150;  // casters this far towards the sun still throw shadows in
-            const Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + kReach), radius - c.z);
+            const Mat4 proj = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -(c.z + half + kReach), half - c.z);
             lightViewProj = proj * lightView;
             const Frustum lf = frustumOf(lightViewProj);
-            for (const Item& it : items)
-                if (it.castShadows && lf.sees(it.center, it.radius)) casters.push_back(&it);
+            for (Item& it : items) {
+                if (!it.castShadows || !lf.sees(it.center, it.radius)) continue;
+                Seen& sn = seen[it.key];
+                if (sn.frame + 1 == frame && sn.model == it.model) ++sn.stillFrames;
+                else sn.stillFrames = 0;
+                sn.model = it.model;
+                sn.frame = frame;
+                it.still = sn.stillFrames >= kStillFrames;
+                casters.push_back(&it);
+            }
             std::stable_sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return shadowGroup(a) < shadowGroup(b); });
+            if (frame % 256 == 0) std::erase_if(seen, [&](const auto& kv) { return kv.second.frame + 256 < frame; });
         }
+        // What lies wholly outside the map's square (the far town) takes the program without the
+        // shadow lookup.
+        if (shadows) {
+            const float scale = 1.f / (std::max(texelWorld, 1e-6f) * static_cast<float>(options.shadowMapSize) * 0.5f);
+            for (Item& it : items) {
+                if (!(it.variant & kShadowed)) continue;
+                const Vec4 q = lightViewProj * Vec4(it.center, 1);
+                const float r = it.radius * scale;
+                if (std::abs(q.x) > 1 + r || std::abs(q.y) > 1 + r) it.variant &= ~kShadowed;
+            }
+        }
+
+        // Sort what the camera sees into opaque runs by primitive and see-through ones back to front.
+        std::vector<const Item*> opaque, clear;
+        for (const Item& it : items) {
+            if (frustum.sees(it.center, it.radius)) (it.transparent ? clear : opaque).push_back(&it);
+            else ++stats.culled;
+        }
+        stats.meshes = static_cast<int>(opaque.size() + clear.size());
+        // Near ones first across every kind of mesh, so what they hide is never shaded: bands of
+        // distance, each drawn as instanced runs by mesh, near first; the ground and other huge
+        // things last, where what stands on them has already covered them.
+        std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+            if (a->band != b->band) return a->band < b->band;
+            if (a->variant != b->variant) return a->variant < b->variant;
+            return a->group != b->group ? a->group < b->group : a->depth < b->depth;
+        });
+        std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+
         stats.shadowCasters = static_cast<int>(casters.size());
+        shadowsOn = shadows && !casters.empty();
 
         upload.clear();
-        std::vector<Run> opaqueRuns, clearRuns, casterRuns;
+        std::vector<Run> opaqueRuns, clearRuns, stillRuns, movingRuns;
         appendRuns(opaque, opaqueRuns);
         for (const Item* it : clear) appendRuns({it}, clearRuns);  // one run each: strict back-to-front order
-        appendRuns(casters, casterRuns, true);
+        bool redrawStill = false;
+        if (shadowsOn) {
+            std::vector<const Item*> still, move;
+            std::uint64_t signature = 0;
+            const int tiles = options.shadowMapSize / kShadowTile;
+            moverTiles.assign(static_cast<std::size_t>(tiles * tiles), 0);
+            for (const Item* it : casters) {
+                if (!it->still) {
+                    move.push_back(it);
+                    // The tiles its bounds cover in the map (it writes nowhere else).
+                    const Vec4 q = lightViewProj * Vec4(it->center, 1);
+                    const float r = it->radius / texelWorld + 2;
+                    const float cx = (q.x * 0.5f + 0.5f) * static_cast<float>(options.shadowMapSize);
+                    const float cy = (q.y * 0.5f + 0.5f) * static_cast<float>(options.shadowMapSize);
+                    auto tile = [&](float t) { return std::clamp(static_cast<int>(std::floor(t / kShadowTile)), 0, tiles - 1); };
+                    for (int y = tile(cy - r); y <= tile(cy + r); ++y)
+                        for (int x = tile(cx - r); x <= tile(cx + r); ++x) moverTiles[static_cast<std::size_t>(y * tiles + x)] = 1;
+                    continue;
+                }
+                still.push_back(it);
+                std::uint64_t h = (it->key ^ static_cast<std::uint64_t>(it->shadowGroup) << 40) * 0x9e3779b97f4a7c15ull;
+                signature += h ^ (h >> 29);
+            }
+            signature += still.size();
+            redrawStill = !stillValid || signature != stillSignature || lightViewProj != stillLightViewProj;
+            if (redrawStill) {
+                appendRuns(still, stillRuns, true);
+                stillValid = true;
+                stillSignature = signature;
+                stillLightViewProj = lightViewProj;
+            }
+            appendRuns(move, movingRuns, true);
+        } else {
+            stillValid = false;
+        }
+        stats.stillMapDrawn = redrawStill;
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const std::size_t bytes = upload.size() * sizeof(InstanceData);
         if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
         if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
 
-        if (shadows && !casters.empty()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        if (shadowsOn) {
             glViewport(0, 0, options.shadowMapSize, options.shadowMapSize);
-            glClear(GL_DEPTH_BUFFER_BIT);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LESS);
+            glDepthMask(GL_TRUE);
             glDisable(GL_CULL_FACE);  // thin parts (planes, quads, flat boxes) shadow from both sides
-            glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(2.f, 4.f);
             glUseProgram(shadow.id());
             glUniformMatrix4fv(shadow.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            drawRuns(casterRuns, true);
-            glDisable(GL_POLYGON_OFFSET_FILL);
+            if (redrawStill) {
+                glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                drawRuns(stillRuns, true);
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                lastMoverTiles.assign(moverTiles.size(), 1);  // all of it
+            }
+            // Back to the kept map where last frame's movers were, then this frame's over it.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+            const int tiles = options.shadowMapSize / kShadowTile;
+            lastMoverTiles.resize(moverTiles.size(), 1);
+            for (int y = 0; y < tiles; ++y)
+                for (int x = 0; x < tiles;) {
+                    if (!lastMoverTiles[static_cast<std::size_t>(y * tiles + x)]) {
+                        ++x;
+                        continue;
+                    }
+                    int end = x;
+                    while (end < tiles && lastMoverTiles[static_cast<std::size_t>(y * tiles + end)]) ++end;
+                    glBlitFramebuffer(x * kShadowTile, y * kShadowTile, end * kShadowTile, (y + 1) * kShadowTile, x * kShadowTile,
+                                      y * kShadowTile, end * kShadowTile, (y + 1) * kShadowTile, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                    x = end;
+                }
+            lastMoverTiles = moverTiles;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            if (!movingRuns.empty()) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                drawRuns(movingRuns, true);
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
         }
@@ -1311,32 +1579,24 @@ struct Renderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glUseProgram(mesh.id());
-        glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(mesh.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        glUniform3fv(mesh.uniform("uEye"), 1, glm::value_ptr(eye));
-        glUniform3fv(mesh.uniform("uForward"), 1, glm::value_ptr(cam->forward));
-        glUniform1f(mesh.uniform("uBoxUv"), 1.f);
-        runHasUv = false;
+        mu.viewProj = viewProj;
+        mu.lightViewProj = lightViewProj;
+        mu.eye = eye;
+        mu.forward = cam->forward;
+        mu.normalOffset = texelWorld * 1.5f;
+        mu.shadowStrength = light->shadowStrength;
+        mu.toLight = toLight;
+        mu.lightColor = toLinear(clamp01(light->color)) * light->intensity;
+        // The sky's light is paler than its colour overhead: half of it is the bright horizon.
+        mu.ambSky = toLinear(glm::mix(skyC, horizon, 0.5f)) * rs->ambientIntensity;
+        mu.ambGround = toLinear(clamp01(rs->groundColor)) * rs->ambientIntensity;
+        mu.fog = rs->fog ? Vec2(rs->fogStart, 1.f / std::max(rs->fogEnd - rs->fogStart, 1e-3f)) : Vec2(0);
+        mu.fogColor = fogColor;
+        currentVariant = -1;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
-        glUniform1i(mesh.uniform("uSurfaces"), 1);
-        glUniform1f(mesh.uniform("uNormalOffset"), texelWorld * 1.5f);
-        glUniform1f(mesh.uniform("uShadowTexel"), 1.f / static_cast<float>(options.shadowMapSize));
-        glUniform3fv(mesh.uniform("uToLight"), 1, glm::value_ptr(toLight));
-        const Vec3 lightColor = toLinear(clamp01(light->color)) * light->intensity;
-        glUniform3fv(mesh.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-        // The sky's light is paler than its colour overhead: half of it is the bright horizon.
-        const Vec3 ambSky = toLinear(glm::mix(skyC, horizon, 0.5f)) * rs->ambientIntensity;
-        const Vec3 ambGround = toLinear(clamp01(rs->groundColor)) * rs->ambientIntensity;
-        glUniform3fv(mesh.uniform("uAmbientSky"), 1, glm::value_ptr(ambSky));
-        glUniform3fv(mesh.uniform("uAmbientGround"), 1, glm::value_ptr(ambGround));
-        glUniform3f(mesh.uniform("uFog"), rs->fogStart, rs->fogEnd, rs->fog ? 1.f : 0.f);
-        glUniform3fv(mesh.uniform("uFogColor"), 1, glm::value_ptr(fogColor));
-        glUniform2f(mesh.uniform("uShadow"), shadows && !casters.empty() ? 1.f : 0.f, light->shadowStrength);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glUniform1i(mesh.uniform("uShadowMap"), 0);
         drawRuns(opaqueRuns, false);
         // The sky after the opaque meshes, so only the pixels they left are shaded.
         glDepthFunc(GL_LEQUAL);
@@ -1356,7 +1616,7 @@ struct Renderer::Impl {
         ++stats.drawCalls;
 
         if (!clearRuns.empty()) {
-            glUseProgram(mesh.id());
+            currentVariant = -1;  // the sky's program is in use
             glDepthFunc(GL_LESS);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

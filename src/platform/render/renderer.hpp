@@ -20,6 +20,7 @@ struct RenderStats {
     int meshes = 0;         // MeshRenderers drawn this frame
     int culled = 0;         // outside the camera's view
     int shadowCasters = 0;
+    bool stillMapDrawn = false;  // the kept shadow map of the casters that stand still was drawn again
     int drawCalls = 0;
     int uiQuads = 0;        // images and glyphs
     int particles = 0;      // sprites drawn

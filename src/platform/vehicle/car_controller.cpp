@@ -40,20 +40,24 @@ class WheelRays : public btVehicleRaycaster {
 public:
     WheelRays(PhysicsWorld::Impl& im, const btCollisionObject* self, int layer) : im_(im), self_(self), layer_(layer) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Closest : btCollisionWorld::ClosestRayResultCallback {
-            using ClosestRayResultCallback::ClosestRayResultCallback;
+        struct Closest : PhysicsWorld::Impl::RayVisit {
             const WheelRays* rays = nullptr;
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return rays->im_.solidFor(static_cast<const btCollisionObject*>(proxy->m_clientObject), rays->layer_, rays->self_);
+            const btCollisionObject* hitObject = nullptr;
+            btVector3 normal{0, 0, 0};
+            bool wants(const btCollisionObject* o) const override { return rays->im_.solidFor(o, rays->layer_, rays->self_); }
+            void hit(const btCollisionObject* o, int, btScalar fraction, const btVector3& n) override {
+                hitObject = o;
+                normal = n;
+                closest = fraction;
             }
-        } cb(from, to);
+        } cb;
         cb.rays = this;
-        im_.world.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btCollisionObject*>(cb.m_collisionObject);
+        im_.castRay(from, to, cb);
+        if (!cb.hitObject) return nullptr;
+        result.m_hitPointInWorld = from.lerp(to, cb.closest);
+        result.m_hitNormalInWorld = cb.normal.normalized();
+        result.m_distFraction = cb.closest;
+        return const_cast<btCollisionObject*>(cb.hitObject);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/vehicle/camera_framing.hpp"
 
 #include "platform/core/world.hpp"
 
@@ -70,12 +71,22 @@ void DrivingCamera::lateUpdate() {
         const float diff = std::fmod(want - yaw_ + 540.f, 360.f) - 180.f;
         yaw_ += diff * ease(rotationSpeed, dt);
     }
+    float dist = distance, up = height, lookUp = lookHeight, ahead = 0;
+    if (const CameraFraming* f = t->getComponent<CameraFraming>(); f && f->enabled()) {
+        dist = f->distance;
+        up = f->height;
+        lookUp = f->lookHeight;
+        ahead = f->lookAhead;
+    }
     const float r = glm::radians(yaw_);
     const Vec3 behind(std::sin(r), 0, std::cos(r));
-    const Vec3 goal = tt.position() - behind * distance + Vec3(0, height, 0);
+    const Vec3 goal = tt.position() - behind * dist + Vec3(0, up, 0);
     Transform& self = transform();
     Vec3 pos = placed_ ? glm::mix(self.position(), goal, ease(followSpeed, dt)) : goal;
-    const Vec3 look = tt.position() + Vec3(0, lookHeight, 0);
+    // Walls and the nearest rule count from the target itself; only the view aims ahead of it, so
+    // a camera pulled in by a wall never ends up in front of what it follows.
+    const Vec3 look = tt.position() + Vec3(0, lookUp, 0);
+    const Vec3 aim = look + behind * ahead;
     {
         // A car backing up towards the camera would drive into it while it eases: it backs away
         // with the car, never nearer than most of its distance (walls may still pull it in below).
@@ -108,7 +119,7 @@ void DrivingCamera::lateUpdate() {
         }
     }
     self.setPosition(pos);
-    self.lookAt(look);
+    self.lookAt(aim);
     placed_ = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/anim/gait.hpp"
+#include "platform/anim/hold_point.hpp"
 #include "platform/anim/wheel_spin.hpp"
 #include "platform/core/world.hpp"
 
@@ -159,4 +160,61 @@ TEST(WheelSpin, WheelsRollByTheDistanceAndTheFrontOnesSteerIntoTheTurn) {
     EXPECT_NEAR(c.spin->steer(), glm::degrees(std::atan(2.7f / 10)), 1.5);
     EXPECT_GT(glm::dot(c.wheel[0]->transform().forward(), c.root->transform().right()), 0.1f);
     EXPECT_NEAR(glm::dot(c.wheel[2]->transform().forward(), c.root->transform().right()), 0, 1e-3);
+}
+
+// What is carried goes where the hand goes: a carry point follows the active outfit's hand as the
+// arm lifts, keeping its own rotation; while something is carried in both arms the gait holds
+// the arms forward instead of swinging them, and lets them swing again once it is put away.
+TEST(HoldPoint, FollowsTheActiveHandAndTheGaitHoldsTheArmsWhileCarrying) {
+    Walker p;
+    auto armPitch = [&] {
+        const float a = p.pitch(p.armR);
+        return a > 180 ? a - 360 : a;
+    };
+    Object* hand = nullptr;
+    Object* otherArm = nullptr;
+    Object* point = nullptr;
+    Object* box = nullptr;
+    HoldPoint* hold = nullptr;
+    {
+        World::LifecycleHold h(p.w);
+        hand = &p.w.createObject("Hand", &p.armR->transform());
+        hand->transform().setLocalPosition({0, -0.55f, 0});
+        otherArm = &p.w.createObject("ArmR2", &p.root->transform());  // another outfit's arm, off
+        otherArm->transform().setLocalPosition({0.3f, 1.45f, 0});
+        Object& otherHand = p.w.createObject("Hand", &otherArm->transform());
+        otherHand.transform().setLocalPosition({0, -0.55f, 0});
+        otherArm->setActive(false);
+        point = &p.w.createObject("Carry", &p.root->transform());
+        hold = point->addComponent<HoldPoint>();
+        hold->hands = {&otherHand, hand};
+        hold->offset = {-0.3f, 0, 0.1f};
+        box = &p.w.createObject("Box", &point->transform());
+        box->setActive(false);
+        p.gait->carried = {box};
+    }
+    p.walk(1.4f, 60);  // walking, empty-handed: the arm swings and the point follows the hand
+    EXPECT_EQ(hold->hand(), hand);
+    const Vec3 want = hand->transform().transformPoint({-0.3f, 0, 0.1f});
+    EXPECT_LT(glm::length(point->transform().position() - want), 1e-4f);
+    EXPECT_LT(glm::length(point->transform().rotation() - p.root->transform().rotation()), 1e-4f) << "no turn from the hand";
+
+    box->setActive(true);
+    p.walk(1.4f, 60);
+    EXPECT_NEAR(armPitch(), -60, 1) << "held forward at the carry pose, not swinging";
+    EXPECT_GT(point->transform().position().y - p.root->transform().position().y, 1.1f) << "the load is up at the hands";
+    const Vec3 held = hand->transform().transformPoint({-0.3f, 0, 0.1f});
+    EXPECT_LT(glm::length(point->transform().position() - held), 1e-4f) << "same frame as the arm's pose";
+
+    box->setActive(false);
+    float lo = 0, hi = 0;
+    for (int i = 0; i < 90; ++i) {
+        p.walk(1.4f, 1);
+        if (i > 40) {
+            lo = std::min(lo, armPitch());
+            hi = std::max(hi, armPitch());
+        }
+    }
+    EXPECT_GT(hi - lo, 10) << "swinging again once the hands are free";
+    EXPECT_GT(lo, -40);
 }

@@ -28,6 +28,7 @@
 #include "platform/ui/text.hpp"
 #include "platform/window/game_window.hpp"
 #include "platform/window/virtual_display.hpp"
+#include "mesh.hpp"
 
 // Mesa, the X libraries and dbus keep small allocations for the life of the process; only ours
 // should count. The GL driver is unloaded when the last window closes, which would leave its
@@ -291,6 +292,54 @@ TEST_F(RenderWindow, ClickingTheButtonRepaintsTheBoxAndScreenshotsShowEachStep) 
     EXPECT_EQ(s.clicks, 1);
 }
 
+// The shadows of what stands still are kept from frame to frame and drawn again only when they
+// change; what moves is drawn over them each frame. Whatever the box does, its shadow is where
+// the box is and nowhere else.
+TEST_F(RenderWindow, AShadowFollowsABoxThatStandsMovesAndStopsAgain) {
+    Stage s;
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    Transform& box = s.box->transform();
+    // The ground just right of the box at x (the sun shines towards +X) against ground with no
+    // shadow in front of it.
+    auto shaded = [&](const Pixels& p, float x) {
+        const Vec2 at = s.screenOf({x + 1.8f, 0, 2}), open = s.screenOf({x + 1.8f, 0, 0});
+        return luminance(p.at(int(at.x), int(at.y))) / luminance(p.at(int(open.x), int(open.y)));
+    };
+    auto frames = [&](int n) {
+        int redrawn = 0;
+        for (int i = 0; i < n; ++i) {
+            gw->frame(1.f / 60);
+            redrawn += gw->renderer().stats().stillMapDrawn ? 1 : 0;
+        }
+        return redrawn;
+    };
+
+    frames(40);
+    EXPECT_EQ(frames(5), 0) << "nothing changed: the kept shadows are not drawn again";
+    Pixels still = shot(*gw, "shadow_still.png");
+    EXPECT_LT(shaded(still, 0), 0.85f);
+
+    box.setPosition({-4, 1, 2});  // a jump: its old shadow must go at once
+    gw->frame(1.f / 60);
+    Pixels jumped = shot(*gw, "shadow_jumped.png");
+    EXPECT_LT(shaded(jumped, -4), 0.85f);
+    EXPECT_GT(shaded(jumped, 0), 0.95f) << "no shadow left where the box stood";
+
+    for (int i = 1; i <= 10; ++i) {  // moving every frame
+        box.setPosition({-4 + 0.6f * static_cast<float>(i), 1, 2});
+        gw->frame(1.f / 60);
+    }
+    Pixels moved = shot(*gw, "shadow_moving.png");
+    EXPECT_LT(shaded(moved, 2), 0.85f);
+    EXPECT_GT(shaded(moved, -4), 0.95f) << "no trail behind the moving box";
+
+    EXPECT_EQ(frames(60), 1) << "drawn once more when the box comes to rest";
+    Pixels rested = shot(*gw, "shadow_rested.png");
+    EXPECT_LT(shaded(rested, 2), 0.85f);
+    EXPECT_GT(shaded(rested, -4), 0.95f);
+}
+
 // The fallback context, with multisampling forced on as a GPU would have it, draws what the
 // desktop context draws without it (only the edges of things may differ).
 TEST_F(RenderWindow, TheGlesContextDrawsTheSameFrame) {
@@ -472,6 +521,46 @@ TEST_F(RenderWindow, AModelFileDrawsItsMaterialsAndTintWhereItsNodesSay) {
     EXPECT_NEAR(own.b, 1, 0.04f) << text(own);
     EXPECT_FALSE(above.g < 0.55f && above.b > 0.95f) << "nothing of the file above the door alone: " << text(above);
     for (const auto& line : log::linesSinceMark()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    clearMeshCache();
+}
+
+// A generated piece whose parts were folded into one draw: the tinted part takes the renderer's
+// colour, the part beside it keeps its own colour from the vertices.
+TEST_F(RenderWindow, AFoldedModelTintsOnlyItsTintedPart) {
+    fs::create_directories(dir_ / "models");
+    {
+        mg::Model m;
+        const int n = m.node("Sign", {0, 0, 0});
+        m.add(n, m.material(mg::Material{.name = "tint"}), mg::roundBox({1, 1, 0.2f}, 0), mg::at({-0.6f, 0, 0}));
+        m.add(n, m.material(mg::Material{.name = "white", .color = {1, 1, 1, 1}}), mg::roundBox({1, 1, 0.2f}, 0), mg::at({0.6f, 0, 0}));
+        m.mergeColours();
+        ASSERT_EQ(m.nodes[0].prims.size(), 1u);
+        std::string err;
+        ASSERT_TRUE(mg::writeGlb(m, (dir_ / "models" / "folded.glb").string(), &err)) << err;
+    }
+    EnvGuard assets("DAYSHIFT_ASSETS");
+    assets.set(dir_.c_str());
+    clearMeshCache();
+
+    Stage s;
+    s.box->visible = false;
+    Object& o = s.w.createObject("Folded");
+    o.transform().setPosition({0, 1, 0});
+    auto* mr = o.addComponent<MeshRenderer>();
+    mr->mesh = "models/folded.glb";
+    mr->color = Stage::kGreen;
+    mr->unlit = true;
+    auto gw = open(s);
+    if (!gw) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+    for (int i = 0; i < 2; ++i) gw->frame(1.f / 60);
+    Pixels p = shot(*gw, "folded.png");
+    auto at = [&](Vec3 world) {
+        const Vec2 q = s.screenOf(world);
+        return p.at(int(q.x), int(q.y));
+    };
+    const Color tinted = at({-0.6f, 1, 0}), own = at({0.6f, 1, 0});
+    EXPECT_TRUE(tinted.g > 0.6f && tinted.g > 2 * tinted.r && tinted.g > 2 * tinted.b) << "the renderer's green: " << text(tinted);
+    EXPECT_TRUE(own.r > 0.9f && own.g > 0.9f && own.b > 0.9f) << "its own white, not tinted: " << text(own);
     clearMeshCache();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/vehicle/ai_driver.hpp"
 #include "platform/vehicle/car_controller.hpp"
+#include "platform/vehicle/camera_framing.hpp"
 #include "platform/vehicle/driving_camera.hpp"
 
 using namespace ds;
@@ -264,6 +265,39 @@ TEST(VehicleCamera, ATargetBackingTowardsItNeverComesNearerThanMostOfItsDistance
     const float full = glm::length(Vec3(0, dc->height - dc->lookHeight, -dc->distance));
     EXPECT_GE(nearest, 0.8f * full - 0.01f);
     EXPECT_LT(cam.transform().position().z, car.transform().position().z) << "still behind it";
+}
+
+// A truck carries its own framing: further back and higher, aiming ahead of it. A wall pulls the
+// camera in towards the truck, never past it to the point it aims at.
+TEST(VehicleCamera, ATargetsFramingWinsAndAWallNeverPullsItInFrontOfTheTarget) {
+    Road r;
+    Object& truck = r.w.createObject("Truck");
+    auto* f = truck.addComponent<CameraFraming>();
+    f->distance = 12;
+    f->height = 6;
+    f->lookHeight = 2;
+    f->lookAhead = 6;
+    Object& cam = r.w.createObject("Cam");
+    auto* dc = cam.addComponent<DrivingCamera>();
+    dc->target = &truck;
+    r.seconds(0.1f);
+    EXPECT_NEAR(cam.transform().position().z, -12.f, 1e-3f);
+    EXPECT_NEAR(cam.transform().position().y, 6.f, 1e-3f);
+    const Vec3 toAim = glm::normalize(Vec3(0, 2, 6) - cam.transform().position());
+    EXPECT_GT(glm::dot(cam.transform().forward(), toAim), 0.999f) << "aims 6 m ahead of the truck";
+
+    Object& wall = r.w.createObject("Wall");
+    wall.transform().setPosition({0, 3, -4});
+    wall.addComponent<BoxCollider>()->setSize({10, 6, 0.4f});
+    r.seconds(0.1f);
+    const Vec3 p = cam.transform().position();
+    EXPECT_GT(p.z, -4.f) << "in front of the wall";
+    EXPECT_LT(p.z, 0.f) << "still behind the truck";
+
+    f->setEnabled(false);
+    wall.setActive(false);
+    r.seconds(5);
+    EXPECT_NEAR(cam.transform().position().z, -6.f, 0.1f) << "switched off, the camera's own numbers";
 }
 
 TEST(VehicleCar, APadDrivesIt) {

@@ -3,10 +3,12 @@
 // vehicle/ and character/. Game code never includes this (it names Bullet types).
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -51,7 +53,68 @@ struct ColliderProxy {
     int layer = 0;
     std::size_t slot = 0;
     bool inWorld = false;
+    bool indexed = false;          // in the static index (queries skip it in the broadphase)
+    std::uint64_t settlesAt = 0;   // static geometry that moved joins the index at this step
 };
+
+// Still level geometry, for the queries: a bounding volume tree over the broadphase boxes of
+// static colliders, built once they stand still. Bullet's own tree grows by insertion and
+// keeps every box, large or small, at whatever depth it landed; a ray crossing a big level
+// walks most of it. This one is built top-down by surface area, so a ray visits what it crosses.
+struct StaticIndex {
+    struct Node {
+        btVector3 lo, hi;
+        int first = 0, count = 0;  // a leaf: items [first, first + count)
+        int right = 0;             // an inner node: children at this + 1 and `right`
+    };
+    std::vector<Node> nodes;
+    std::vector<const btCollisionObject*> items;
+    void build(std::vector<const btCollisionObject*> objects);
+    // Every item whose box the segment from..to meets before `reach()` of its length (a
+    // closest-hit query shortens it as it goes); `grow` widens every box (a swept shape).
+    template <class F, class R>
+    void segment(const btVector3& from, const btVector3& to, const btVector3& grow, R&& reach, F&& visit) const;
+};
+
+// Whether the segment from + t d, t in [0, tMax], meets the box lo..hi.
+inline bool segmentMeetsBox(const btVector3& from, const btVector3& d, const btVector3& lo, const btVector3& hi, btScalar tMax) {
+    btScalar t0 = 0, t1 = tMax;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (from[i] < lo[i] || from[i] > hi[i]) return false;
+            continue;
+        }
+        const btScalar inv = btScalar(1) / d[i];
+        btScalar a = (lo[i] - from[i]) * inv, b = (hi[i] - from[i]) * inv;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+template <class F, class R>
+void StaticIndex::segment(const btVector3& from, const btVector3& to, const btVector3& grow, R&& reach, F&& visit) const {
+    if (nodes.empty()) return;
+    const btVector3 d = to - from;
+    int stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& n = nodes[static_cast<std::size_t>(stack[--top])];
+        const btScalar r = reach();
+        if (r <= 0) return;
+        if (!segmentMeetsBox(from, d, n.lo - grow, n.hi + grow, r)) continue;
+        if (n.count > 0) {
+            for (int i = n.first; i < n.first + n.count; ++i) visit(items[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        const int self = static_cast<int>(&n - nodes.data());
+        stack[top++] = n.right;
+        stack[top++] = self + 1;
+    }
+}
 
 struct BodyProxy {
     Rigidbody* rb = nullptr;
@@ -116,6 +179,13 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, Pair> pairs;
     // Enabled colliders kept out by a zero scale: they join once the scale is usable again.
     std::vector<Handle<Collider>> parked;
+    // The colliders on each transform the world watches for us: a step syncs only what moved.
+    World* owner = nullptr;  // the world of the colliders
+    std::unordered_map<const Transform*, std::vector<Collider*>> onTransform;
+    std::vector<Transform*> movedScratch;
+    std::vector<Handle<Collider>> syncScratch;
+    // On: every step compares every collider's pose instead (the tests compare the two).
+    bool fullSync = false;
 
     // --- registration (from the components) ---------------------------------------------------
     void addCollider(Collider& c);
@@ -140,6 +210,7 @@ struct PhysicsWorld::Impl {
     btTransform colliderFrame(const ColliderProxy& p) const;
     void applyDamping(BodyProxy& b);
     void syncAll(bool forQueries);
+    void syncCollider(ColliderProxy& p, bool forQueries);
     void writeBack();
     void collectPairs();
     void sweepContinuous();
@@ -150,6 +221,35 @@ struct PhysicsWorld::Impl {
     void refilterAll();
     // Bodies and layers for the engine's own rays (vehicles, characters).
     bool solidFor(const btCollisionObject* o, int layer, const btCollisionObject* self) const;
+
+    // One ray through the physics, for every query that casts rays. Bullet's broadphase finds
+    // the candidates; boxes, spheres and capsules (alone or as the parts of a body) are tested
+    // exactly here, meshes and anything else by Bullet. Hits come in no particular order, only
+    // at fractions below `closest`; a closest-hit visitor lowers it as it goes.
+    struct RayVisit {
+        virtual ~RayVisit() = default;
+        virtual bool wants(const btCollisionObject* o) const = 0;
+        // childIndex: the part of a body's compound, or a mesh's triangle, or -1.
+        virtual void hit(const btCollisionObject* o, int childIndex, btScalar fraction, const btVector3& normal) = 0;
+        btScalar closest = 1;
+    };
+    void castRay(const btVector3& from, const btVector3& to, RayVisit& v) const;
+    void castRayAt(const btVector3& from, const btVector3& to, const btCollisionObject* o, RayVisit& v) const;
+    // Off: every ray goes through Bullet's generic convex test (the tests compare the two).
+    bool shapeRayTests = true;
+
+    // Queries look at static geometry through the index, and at the rest (bodies, characters,
+    // triggers that ride, geometry that moved lately) one by one, or through Bullet's broadphase
+    // when there are many. Both are made again when something joins, leaves or moves.
+    mutable StaticIndex staticIndex;
+    mutable std::vector<const btCollisionObject*> movers;
+    mutable bool staticDirty = true, moversDirty = true;
+    mutable std::uint64_t nextSettle = 0;  // 0, or the step at which moved geometry may join the index
+    bool useStaticIndex = true;            // off: Bullet's broadphase for everything (the tests compare)
+    static constexpr std::uint64_t kSettleSteps = 25;
+    static constexpr std::size_t kMaxMovers = 48;
+    static bool indexable(const ColliderProxy& p);
+    void refreshIndex() const;
 
     // Reports found by the last step, delivered after it.
     struct Event {

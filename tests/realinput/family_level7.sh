@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Family level 8 of the player's count (the plants) played with real input from xdotool in a
+# real window: the keys and pauses of e2e/family_level7_plants.play, its standing turns as
+# mouse drags. Passes when the level was won.
+#   family_level7.sh DAYSHIFT
+set -uo pipefail
+source "$(dirname "$0")/real_play.sh"
+family_level 7 "${1:?usage: family_level7.sh DAYSHIFT}"
+
+moves() {
+    keys_of "$(dirname "$0")/../e2e/family_level7_plants.play"
+    sleep 1.5  # the win panel comes a moment after the last step
+}
+play_three_times
