@@ -27,8 +27,17 @@ DS_REGISTER(Gait)
 
 namespace {
 constexpr float kRad = 0.0174532925f;
-Quat pitch(float degrees) { return quatFromEuler(Vec3(degrees, 0, 0)); }
+// quatFromEuler about one axis, without the two turns of zero.
+Quat pitch(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(1, 0, 0)); }
+Quat roll(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
 }  // namespace
+
+void Gait::turn(Joint& j, Transform& t, const Quat& q) {
+    if (q == j.given && t.localRotation() == j.held) return;
+    t.setLocalRotation(q);
+    j.given = q;
+    j.held = t.localRotation();
+}
 
 void Gait::capture() {
     joints_.clear();
@@ -102,18 +111,22 @@ void Gait::lateUpdate() {
     breath_ = std::fmod(breath_ + dt * 1.9f, 6.2831853f);
 
     bool held = false;
-    if (Animator* a = object().getComponent<Animator>())
-        for (const auto& f : armsHeldBy) held = held || a->getBool(f);
+    if (!armsHeldBy.empty()) {
+        Animator* a = animator_.get();
+        if (!a) animator_ = a = object().getComponent<Animator>();
+        if (a)
+            for (const auto& f : armsHeldBy) held = held || a->getBool(f);
+    }
     const bool carry = !held && carrying();
     armWeight_ = held || carry ? 0.0f : std::min(1.0f, armWeight_ + dt / 0.4f);
 
     const float s = std::sin(phase_);
     const float idle = 1 - std::min(1.0f, amplitude_ / 15.0f);
-    for (const Joint& j : joints_) {
+    for (Joint& j : joints_) {
         Object* o = j.o.get();
         if (!o) continue;
         if (!j.arm) {
-            o->transform().setLocalRotation(j.rest * pitch(j.side * amplitude_ * s));
+            turn(j, o->transform(), j.rest * pitch(j.side * amplitude_ * s));
             continue;
         }
         if (carry) {
@@ -123,8 +136,8 @@ void Gait::lateUpdate() {
         }
         if (armWeight_ <= 0) continue;
         const float sway = idle * 2.0f * std::sin(breath_);
-        const Quat pose = j.rest * pitch(j.side * armSwing * amplitude_ * s) * quatFromEuler(Vec3(0, 0, j.side * sway));
-        o->transform().setLocalRotation(armWeight_ >= 1 ? pose : glm::slerp(o->transform().localRotation(), pose, armWeight_));
+        const Quat pose = j.rest * pitch(j.side * armSwing * amplitude_ * s) * roll(j.side * sway);
+        turn(j, o->transform(), armWeight_ >= 1 ? pose : glm::slerp(o->transform().localRotation(), pose, armWeight_));
     }
     if (Object* b = body.get()) {
         // Highest when the legs pass each other, lowest at the longest stride.

@@ -21,6 +21,8 @@
 
 namespace ds {
 
+class Animator;
+
 class Gait : public Behaviour {
     DS_CLASS(Gait)
 
@@ -49,10 +51,15 @@ private:
         Quat rest;
         float side;  // +1 or -1: which way it swings at phase pi/2
         bool arm;
+        // The rotation last given to the joint and what it then held: a joint that would get the
+        // same again, and that nothing else has turned since, is left as it is.
+        Quat given{0, 0, 0, 0}, held{0, 0, 0, 0};
     };
+    void turn(Joint& j, Transform& t, const Quat& q);
     void capture();
     void restore();
     std::vector<Joint> joints_;
+    Handle<Animator> animator_;
     Vec3 bodyRest_{0};
     Vec3 last_{0};
     bool have_ = false;

@@ -20,6 +20,10 @@ std::atomic<std::size_t> gCacheSlots{0};
 
 namespace detail {
 std::size_t nextCacheSlot() { return gCacheSlots++; }
+std::size_t nextSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 double gameTimeOf(World* w) { return w ? w->time().time : 0.0; }
 // A wait stamped between frames ends in the next frame to run; one stamped inside frame F ends in F + 1.
 std::uint64_t frameOf(World* w) { return w ? w->time().frameCount + (w->inFrame() ? 1 : 0) : 0; }

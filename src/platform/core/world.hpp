@@ -68,6 +68,7 @@ public:
 
 namespace detail {
 std::size_t nextCacheSlot();
+std::size_t nextSystemSlot();  // one per type asked for through World::system<T>()
 }
 
 class Scene {
@@ -252,13 +253,24 @@ public:
     T& addSystem(std::unique_ptr<T> s) {
         T& ref = *s;
         systems_.push_back(std::move(s));
+        systemCache_.clear();
         return ref;
     }
+    // The first system that is a T, or null. Looked up once per type and kept until a system is
+    // added: behaviours ask for theirs every frame.
     template <class T>
     T* system() const {
+        static const std::size_t slot = detail::nextSystemSlot();
+        if (slot < systemCache_.size() && systemCache_[slot].known) return static_cast<T*>(systemCache_[slot].system);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto p = dynamic_cast<T*>(s.get())) return p;
-        return nullptr;
+            if (auto p = dynamic_cast<T*>(s.get())) {
+                found = p;
+                break;
+            }
+        if (systemCache_.size() <= slot) systemCache_.resize(slot + 1);
+        systemCache_[slot] = {found, true};
+        return found;
     }
 
     // --- delayed calls and routines (used through Behaviour) -------------------------------------
@@ -351,6 +363,11 @@ private:
     std::vector<RoutineSlot> routines_;
     std::uint64_t routineSeq_ = 0;
     std::vector<std::unique_ptr<System>> systems_;
+    struct KnownSystem {
+        void* system = nullptr;  // the T* that system<T>() found, or null
+        bool known = false;
+    };
+    mutable std::vector<KnownSystem> systemCache_;
     std::unique_ptr<Scene> active_;
     Scene survivors_;
     std::vector<SceneEntry> build_;

@@ -264,14 +264,14 @@ void PhysicsWorld::Impl::placeOwnObject(ColliderProxy& p) {
     p.layer = obj.layer();
     world.addCollisionObject(o, 1, -1);
     p.inWorld = true;
-    if (p.indexed || indexable(p)) staticDirty = true;
+    if (p.inTree || indexable(p)) staticDirty = true;
     moversDirty = true;
 }
 
 void PhysicsWorld::Impl::removeOwnObject(ColliderProxy& p) {
     if (p.inWorld) world.removeCollisionObject(p.object.get());
     p.inWorld = false;
-    if (p.indexed) staticDirty = true;
+    if (p.inTree) staticDirty = true;  // the tree must not keep it
     p.indexed = false;
     moversDirty = true;
 }
@@ -635,8 +635,13 @@ void PhysicsWorld::Impl::syncCollider(ColliderProxy& p, bool forQueries) {
     p.object->setWorldTransform(t);
     if (indexable(p)) {
         // Moving geometry leaves the index until it has stood still a while.
+        // Its place in the tree goes stale: the tree skips it, it is looked at one by one.
         p.settlesAt = steps + kSettleSteps;
-        if (p.indexed) staticDirty = true;
+        if (p.indexed) {
+            p.indexed = false;
+            moversDirty = true;
+            if (nextSettle == 0 || p.settlesAt < nextSettle) nextSettle = p.settlesAt;
+        }
     }
     // The step renews the boxes of whatever moves on its own; the rest (and queries) need it now.
     if (forQueries || !p.object->isActive()) world.updateSingleAabb(p.object.get());

@@ -219,15 +219,23 @@ bool PhysicsWorld::Impl::indexable(const ColliderProxy& p) {
 }
 
 void PhysicsWorld::Impl::refreshIndex() const {
-    if (nextSettle != 0 && steps >= nextSettle) staticDirty = true;
+    if (!staticDirty && nextSettle != 0 && steps >= nextSettle) {
+        // Rebuild only when something did stand still long enough; what still moves waits on.
+        nextSettle = 0;
+        for (const auto& c : colliders) {
+            if (!c->inWorld || c->indexed || !indexable(*c)) continue;
+            if (steps >= c->settlesAt) staticDirty = true;
+            else if (nextSettle == 0 || c->settlesAt < nextSettle) nextSettle = c->settlesAt;
+        }
+    }
     if (staticDirty) {
         std::vector<const btCollisionObject*> still;
         nextSettle = 0;
         for (const auto& c : colliders) {
-            c->indexed = false;
+            c->indexed = c->inTree = false;
             if (!c->inWorld || !indexable(*c)) continue;
             if (steps >= c->settlesAt) {
-                c->indexed = true;
+                c->indexed = c->inTree = true;
                 still.push_back(c->object.get());
             } else if (nextSettle == 0 || c->settlesAt < nextSettle) {
                 nextSettle = c->settlesAt;
@@ -283,7 +291,9 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, Ray
             auto look = [&](const btCollisionObject* o) {
                 if (v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
             };
-            staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, look);
+            staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](const btCollisionObject* o) {
+                if (static_cast<const ColliderProxy*>(o->getUserPointer())->indexed) look(o);
+            });
             for (const btCollisionObject* o : movers) {
                 const btBroadphaseProxy* bp = o->getBroadphaseHandle();
                 if (bp && segmentMeetsBox(from, d, bp->m_aabbMin, bp->m_aabbMax, v.closest)) look(o);
@@ -299,7 +309,7 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, Ray
     cb.skipIndexed = useStaticIndex;
     if (useStaticIndex)
         staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](const btCollisionObject* o) {
-            if (v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
+            if (static_cast<const ColliderProxy*>(o->getUserPointer())->indexed && v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
         });
     // As Bullet's own world ray test sets up its broadphase walk.
     btVector3 dir = to - from;

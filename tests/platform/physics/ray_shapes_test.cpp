@@ -258,7 +258,7 @@ TEST(PhysicsStaticIndex, RaysFindWhatTheBroadphaseFinds) {
         {"blocks just moved", [](Street& s) {
              for (int i = 0; i < 240; i += 9) s.w.find("Block" + std::to_string(i))->transform().translate({0.7f, 0, 0.3f});
          }, 1},
-        {"the moved blocks stood still a while", [](Street&) {}, 40},
+        {"the moved blocks stood still a while", [](Street&) {}, 120},
         {"blocks taken away and one put back", [](Street& s) {
              for (int i = 1; i < 240; i += 11) s.w.find("Block" + std::to_string(i))->setActive(false);
              s.box("Late", {3, 0.5f, -3}, {2, 1, 2});

@@ -53,7 +53,8 @@ struct ColliderProxy {
     int layer = 0;
     std::size_t slot = 0;
     bool inWorld = false;
-    bool indexed = false;          // in the static index (queries skip it in the broadphase)
+    bool indexed = false;          // found through the static index (queries skip it in the broadphase)
+    bool inTree = false;           // in the index's tree (indexed, or moved since it was built)
     std::uint64_t settlesAt = 0;   // static geometry that moved joins the index at this step
 };
 
@@ -246,7 +247,7 @@ struct PhysicsWorld::Impl {
     mutable bool staticDirty = true, moversDirty = true;
     mutable std::uint64_t nextSettle = 0;  // 0, or the step at which moved geometry may join the index
     bool useStaticIndex = true;            // off: Bullet's broadphase for everything (the tests compare)
-    static constexpr std::uint64_t kSettleSteps = 25;
+    static constexpr std::uint64_t kSettleSteps = 100;
     static constexpr std::size_t kMaxMovers = 48;
     static bool indexable(const ColliderProxy& p);
     void refreshIndex() const;
