@@ -246,7 +246,7 @@ TEST(ScreenLayers, NoControlOrTitleOfTheFrontEndUnderTheTopBanner) {
 
 // On the menus nothing drawn lies over another piece of the screen: the main menu's column of
 // settings and the title banner, the rate button and the level selection's title stay apart on
-// 4:3 as on 16:9 and wider screens. A piece is the first thing drawn down from the canvas (a
+// 4:3 as on 16:9 and wider screens, and the in-house cards keep off the buttons. A piece is the first thing drawn down from the canvas (a
 // group that draws nothing itself gives its children); modal panels and full-screen backdrops
 // are left out.
 TEST(ScreenLayers, TheMenusPiecesLieApartAtEveryLandscapeShape) {
@@ -257,6 +257,10 @@ TEST(ScreenLayers, TheMenusPiecesLieApartAtEveryLandscapeShape) {
     };
     for (const char* scene : {"Main Menu", "TrafficMainMenu", "ModeSelection", "TrafficLevelSelection", "LevelSelection"}) {
         Screen s(scene);
+        if (std::string(scene) == "Main Menu") {
+            // The in-house cards the main menu puts up beside its own buttons.
+            for (const char* r : {"Big", "Inhouse_Ads"}) ASSERT_NE(Resources::instantiate(r), nullptr) << r;
+        }
         for (ModalPanel* m : s.modals()) m->object().setActive(false);
         s.frames(1);
         for (Vec2 shape : shapes) {

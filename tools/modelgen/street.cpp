@@ -187,8 +187,9 @@ Model trees(uint64_t seed) {
     trunk("Tree.TrunkWide", {12, 1.0f, 0}, 2.0f, 0.22f, 4);
     crown("Tree.CrownWide", {12, 3.0f, 0}, {4.2f, 2.2f, 4.0f}, 14, 0.9f);
     {
+        // One object draws the pine: its trunk keeps its own brown beside the tinted needles.
         const int n = m.node("Tree.Pine", {18, 0, 0});
-        m.add(n, bark, roundCylinder(0.15f, 1.4f, 0.03f, 10));
+        m.add(n, m.material(solid("pine_bark", "#5b4030", 0.05f, "wood")), roundCylinder(0.15f, 1.4f, 0.03f, 10));
         for (int t = 0; t < 4; ++t) {
             const float base = 1.0f + 1.05f * static_cast<float>(t), r = 1.5f - 0.3f * static_cast<float>(t);
             std::vector<vec2> cone{{0, base}, {r, base + 0.05f}, {r * 0.94f, base + 0.15f}, {0, base + 1.7f - 0.15f * static_cast<float>(t)}};
