@@ -836,7 +836,7 @@ struct Renderer::Impl {
         auto it = models.find(path);
         if (it != models.end()) return it->second;
         ModelGL g;
-        g.asset = loadMesh(path, &g.error);
+        g.asset = loadMesh(path, &g.error, true);
         if (g.asset) {
             for (const MeshPart& part : g.asset->parts) {
                 const int full = static_cast<int>(meshes.size());
@@ -861,14 +861,21 @@ struct Renderer::Impl {
                 g.partMesh.push_back(full);
             }
         }
+        if (g.asset) {
+            // The triangles live on the GPU now; what drawing needs later is the nodes, the
+            // materials and the bounds.
+            releaseMeshGeometry(path);
+            g.asset = loadMesh(path, &g.error);
+        }
         return models.emplace(path, std::move(g)).first->second;
     }
 
     std::string makeShadowMap(GLuint& tex, GLuint& fbo) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options.shadowMapSize, options.shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // 16 bits: a few millimetres over the light's depth range, half the memory and traffic of 24.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, options.shadowMapSize, options.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -211,6 +211,22 @@ TEST(MeshLoader, ScenesNameMeshesAndTheCheckerNamesWhatIsWrong) {
     ASSERT_TRUE(door);
     EXPECT_NEAR((*door)[3].y, 2, 1e-6f);
     EXPECT_FALSE(meshNodeTransform("models/square.glb", "Wheel"));
+    // Once the triangles are on the GPU the cache keeps the nodes, materials and bounds only;
+    // a renderer that needs the triangles again (another window) gets them read afresh.
+    auto full = loadMesh("models/square.glb", nullptr, true);
+    ASSERT_TRUE(full && full->geometry && !full->parts.empty() && !full->parts[0].vertices.empty());
+    releaseMeshGeometry("models/square.glb");
+    EXPECT_FALSE(full->parts[0].vertices.empty()) << "what holds the full model keeps it";
+    auto light = loadMesh("models/square.glb");
+    ASSERT_TRUE(light);
+    EXPECT_FALSE(light->geometry);
+    EXPECT_EQ(light->parts.size(), full->parts.size());
+    EXPECT_TRUE(light->parts[0].vertices.empty() && light->parts[0].indices.empty());
+    EXPECT_EQ(light->parts[0].boundsMax, full->parts[0].boundsMax);
+    EXPECT_EQ(light->findNode("Door"), full->findNode("Door"));
+    auto again = loadMesh("models/square.glb", nullptr, true);
+    ASSERT_TRUE(again && again->geometry);
+    EXPECT_EQ(again->parts[0].vertices.size(), full->parts[0].vertices.size());
     // Read once: a file changed on disk is not read again until the cache is cleared.
     write(dir / "models" / "square.glb", "changed");
     EXPECT_TRUE(loadMesh("models/square.glb"));
