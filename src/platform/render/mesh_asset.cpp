@@ -95,6 +95,15 @@ struct Elements {
                 std::memcpy(&v, p, 2);
                 return normalized ? v / 65535.f : v;
             }
+            case TINYGLTF_COMPONENT_TYPE_BYTE: {
+                const auto v = static_cast<std::int8_t>(*p);
+                return normalized ? std::max(v / 127.f, -1.f) : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                std::int16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized ? std::max(v / 32767.f, -1.f) : v;
+            }
             default: return 0;
         }
     }
@@ -209,7 +218,10 @@ MeshPart readPart(const tg::Model& m, const tg::Primitive& p, const std::string&
     bool hasNormals = false;
     if (auto it = p.attributes.find("NORMAL"); it != p.attributes.end()) {
         const Elements N = elements(m, it->second, what + " NORMAL", limits.maxVerticesPerPart);
-        expect(N, {3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, what + " NORMAL");
+        // Floats, or quantised to normalized bytes or shorts (KHR_mesh_quantization): a quarter
+        // of the download for the same look.
+        expect(N, {3}, {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT}, what + " NORMAL");
+        if (N.type != TINYGLTF_COMPONENT_TYPE_FLOAT && !N.normalized) refuse(what + " NORMAL: quantised normals must be normalized");
         sameCount(N, "NORMAL");
         for (std::size_t i = 0; i < n; ++i) {
             Vec3 v(-N.get(i, 0), N.get(i, 1), N.get(i, 2));
@@ -493,13 +505,9 @@ std::shared_ptr<const MeshAsset> parseMeshFile(std::string_view bytes, const std
     return nullptr;
 }
 
-std::shared_ptr<const MeshAsset> loadMesh(const std::string& assetPath, std::string* error) {
-    Cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    if (auto it = c.entries.find(assetPath); it != c.entries.end()) {
-        if (!it->second.asset && error) *error = it->second.error;
-        return it->second.asset;
-    }
+namespace {
+
+Cache::Entry readMesh(const std::string& assetPath) {
     Cache::Entry entry;
     const std::filesystem::path rel(assetPath);
     bool inside = !assetPath.empty() && rel.is_relative() && !rel.has_root_name();
@@ -528,10 +536,50 @@ std::shared_ptr<const MeshAsset> loadMesh(const std::string& assetPath, std::str
             if (!entry.asset) entry.error = fmt::format("{}: {}", assetPath, why);
         }
     }
+    return entry;
+}
+
+}  // namespace
+
+std::shared_ptr<const MeshAsset> loadMesh(const std::string& assetPath, std::string* error, bool geometry) {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.entries.find(assetPath); it != c.entries.end()) {
+        if (!it->second.asset && error) *error = it->second.error;
+        if (!geometry || !it->second.asset || it->second.asset->geometry) return it->second.asset;
+        Cache::Entry again = readMesh(assetPath);  // let go earlier; wanted again (another window)
+        if (!again.asset && error) *error = again.error;
+        return again.asset;
+    }
+    Cache::Entry entry = readMesh(assetPath);
     if (!entry.asset && error) *error = entry.error;
     auto asset = entry.asset;
     c.entries.emplace(assetPath, std::move(entry));
     return asset;
+}
+
+void releaseMeshGeometry(const std::string& assetPath) {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    auto it = c.entries.find(assetPath);
+    if (it == c.entries.end() || !it->second.asset || !it->second.asset->geometry) return;
+    const MeshAsset& full = *it->second.asset;
+    auto light = std::make_shared<MeshAsset>();
+    light->file = full.file;
+    light->nodes = full.nodes;
+    light->roots = full.roots;
+    light->materials = full.materials;
+    light->geometry = false;
+    light->parts.reserve(full.parts.size());
+    for (const MeshPart& p : full.parts) {
+        MeshPart q;
+        q.material = p.material;
+        q.hasUv = p.hasUv;
+        q.boundsMin = p.boundsMin;
+        q.boundsMax = p.boundsMax;
+        light->parts.push_back(std::move(q));
+    }
+    it->second.asset = std::move(light);
 }
 
 void clearMeshCache() {

@@ -82,6 +82,9 @@ struct MeshAsset {
     std::vector<int> roots;  // the scene's top nodes
     std::vector<MeshPart> parts;
     std::vector<MeshMaterial> materials;
+    // False in the copy kept once the renderer has the triangles on the GPU: the parts keep
+    // their material and bounds but no vertices or indices.
+    bool geometry = true;
     // The node with this name, or -1.
     int findNode(std::string_view name) const;
     // Every part under `node` (or under every root for -1), each with its transform into the
@@ -102,7 +105,12 @@ std::shared_ptr<const MeshAsset> parseMeshFile(std::string_view bytes, const std
 
 // The model at an asset path ("models/car.glb"), read once per process and shared. Null and
 // *error ("models/car.glb: what is wrong") when it is missing or bad; a failure is remembered too.
-std::shared_ptr<const MeshAsset> loadMesh(const std::string& assetPath, std::string* error = nullptr);
+// With `geometry`, the returned model has its vertices and indices even when the cached one let
+// them go (the file is then read again, and the full copy is not kept).
+std::shared_ptr<const MeshAsset> loadMesh(const std::string& assetPath, std::string* error = nullptr, bool geometry = false);
+// Lets the cached model's vertices and indices go (once they are on the GPU); what holds the full
+// model keeps it until it lets go too.
+void releaseMeshGeometry(const std::string& assetPath);
 // Forgets every model read (tests that rewrite a file).
 void clearMeshCache();
 
