@@ -30,6 +30,7 @@ void WheelSpin::onEnable() {
         radius = 0.33f;
     }
     rest_.clear();
+    given_.clear();
     float front = 0, back = 0;
     int nf = 0, nb = 0;
     for (size_t i = 0; i < wheels.size(); ++i) {
@@ -73,7 +74,14 @@ void WheelSpin::lateUpdate() {
         Object* w = wheels[i].get();
         if (!w) continue;
         const float s = static_cast<int>(i) < frontWheels ? steer_ : 0.0f;
-        w->transform().setLocalRotation(rest_[i] * quatFromEuler(Vec3(0, s, 0)) * quatFromEuler(Vec3(roll_, 0, 0)));
+        // quatFromEuler about one axis each, without the turns of zero.
+        const Quat q = rest_[i] * glm::angleAxis(glm::radians(s), Vec3(0, 1, 0)) * glm::angleAxis(glm::radians(roll_), Vec3(1, 0, 0));
+        // A parked car's wheels would get the same again: leave them, unless something else turned them.
+        Transform& t = w->transform();
+        if (i < given_.size() && q == given_[i].first && t.localRotation() == given_[i].second) continue;
+        t.setLocalRotation(q);
+        if (given_.size() <= i) given_.resize(i + 1);
+        given_[i] = {q, t.localRotation()};
     }
 }
 

@@ -6,6 +6,7 @@
 //
 // Scene example: { "class": "WheelSpin", "wheels": ["Model/WheelFL", "Model/WheelFR",
 //                  "Model/WheelRL", "Model/WheelRR"], "frontWheels": 2, "radius": 0.33 }
+#include <utility>
 #include <vector>
 
 #include "platform/core/behaviour.hpp"
@@ -28,6 +29,7 @@ class WheelSpin : public Behaviour {
 
 private:
     std::vector<Quat> rest_;
+    std::vector<std::pair<Quat, Quat>> given_;  // per wheel: the rotation last given, and what it then held
     Vec3 last_{0};
     float lastYaw_ = 0, roll_ = 0, steer_ = 0;
     float wheelbase_ = 2.7f;

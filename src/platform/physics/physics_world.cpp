@@ -264,14 +264,18 @@ void PhysicsWorld::Impl::placeOwnObject(ColliderProxy& p) {
     p.layer = obj.layer();
     world.addCollisionObject(o, 1, -1);
     p.inWorld = true;
-    if (p.inTree || indexable(p)) staticDirty = true;
+    if (indexable(p) && p.treeRef < 0) ++treeChanges;  // looked at one by one until the tree is made again
     moversDirty = true;
 }
 
 void PhysicsWorld::Impl::removeOwnObject(ColliderProxy& p) {
     if (p.inWorld) world.removeCollisionObject(p.object.get());
     p.inWorld = false;
-    if (p.inTree) staticDirty = true;  // the tree must not keep it
+    if (p.treeRef >= 0) {
+        treeRefs[static_cast<std::size_t>(p.treeRef)] = nullptr;
+        p.treeRef = -1;
+        ++treeChanges;
+    }
     p.indexed = false;
     moversDirty = true;
 }
@@ -640,6 +644,7 @@ void PhysicsWorld::Impl::syncCollider(ColliderProxy& p, bool forQueries) {
         if (p.indexed) {
             p.indexed = false;
             moversDirty = true;
+            ++treeChanges;
             if (nextSettle == 0 || p.settlesAt < nextSettle) nextSettle = p.settlesAt;
         }
     }

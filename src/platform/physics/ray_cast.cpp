@@ -144,7 +144,7 @@ btScalar area(const btVector3& lo, const btVector3& hi) {
 }
 
 struct Item {
-    const btCollisionObject* o;
+    std::uint32_t ref;
     btVector3 lo, hi, mid;
 };
 
@@ -197,21 +197,21 @@ void buildNode(std::vector<StaticIndex::Node>& nodes, std::vector<Item>& items, 
 
 }  // namespace
 
-void StaticIndex::build(std::vector<const btCollisionObject*> objects) {
+void StaticIndex::build(const std::vector<std::pair<const btCollisionObject*, std::uint32_t>>& objects) {
     nodes.clear();
     items.clear();
     std::vector<Item> all;
     all.reserve(objects.size());
-    for (const btCollisionObject* o : objects) {
+    for (const auto& [o, ref] : objects) {
         const btBroadphaseProxy* bp = o->getBroadphaseHandle();
         if (!bp) continue;
-        all.push_back({o, bp->m_aabbMin, bp->m_aabbMax, (bp->m_aabbMin + bp->m_aabbMax) * btScalar(0.5)});
+        all.push_back({ref, bp->m_aabbMin, bp->m_aabbMax, (bp->m_aabbMin + bp->m_aabbMax) * btScalar(0.5)});
     }
     if (all.empty()) return;
     nodes.reserve(all.size());
     buildNode(nodes, all, 0, static_cast<int>(all.size()));
     items.reserve(all.size());
-    for (const Item& it : all) items.push_back(it.o);
+    for (const Item& it : all) items.push_back(it.ref);
 }
 
 bool PhysicsWorld::Impl::indexable(const ColliderProxy& p) {
@@ -219,8 +219,9 @@ bool PhysicsWorld::Impl::indexable(const ColliderProxy& p) {
 }
 
 void PhysicsWorld::Impl::refreshIndex() const {
+    if (!staticDirty && treeChanges > std::max<std::size_t>(8, staticIndex.items.size() / 4)) staticDirty = true;
     if (!staticDirty && nextSettle != 0 && steps >= nextSettle) {
-        // Rebuild only when something did stand still long enough; what still moves waits on.
+        // Made again only when something did stand still long enough; what still moves waits on.
         nextSettle = 0;
         for (const auto& c : colliders) {
             if (!c->inWorld || c->indexed || !indexable(*c)) continue;
@@ -229,19 +230,24 @@ void PhysicsWorld::Impl::refreshIndex() const {
         }
     }
     if (staticDirty) {
-        std::vector<const btCollisionObject*> still;
+        std::vector<std::pair<const btCollisionObject*, std::uint32_t>> still;
+        treeRefs.clear();
         nextSettle = 0;
         for (const auto& c : colliders) {
-            c->indexed = c->inTree = false;
+            c->indexed = false;
+            c->treeRef = -1;
             if (!c->inWorld || !indexable(*c)) continue;
             if (steps >= c->settlesAt) {
-                c->indexed = c->inTree = true;
-                still.push_back(c->object.get());
+                c->indexed = true;
+                c->treeRef = static_cast<std::int32_t>(treeRefs.size());
+                still.emplace_back(c->object.get(), static_cast<std::uint32_t>(treeRefs.size()));
+                treeRefs.push_back(c.get());
             } else if (nextSettle == 0 || c->settlesAt < nextSettle) {
                 nextSettle = c->settlesAt;
             }
         }
-        staticIndex.build(std::move(still));
+        staticIndex.build(still);
+        treeChanges = 0;
         moversDirty = true;
         staticDirty = false;
     }
@@ -291,8 +297,8 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, Ray
             auto look = [&](const btCollisionObject* o) {
                 if (v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
             };
-            staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](const btCollisionObject* o) {
-                if (static_cast<const ColliderProxy*>(o->getUserPointer())->indexed) look(o);
+            staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](std::uint32_t ref) {
+                if (const ColliderProxy* p = treeRefs[ref]; p && p->indexed) look(p->object.get());
             });
             for (const btCollisionObject* o : movers) {
                 const btBroadphaseProxy* bp = o->getBroadphaseHandle();
@@ -308,8 +314,9 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, Ray
     cb.to = to;
     cb.skipIndexed = useStaticIndex;
     if (useStaticIndex)
-        staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](const btCollisionObject* o) {
-            if (static_cast<const ColliderProxy*>(o->getUserPointer())->indexed && v.closest > 0 && v.wants(o)) castRayAt(from, to, o, v);
+        staticIndex.segment(from, to, btVector3(0, 0, 0), [&] { return v.closest; }, [&](std::uint32_t ref) {
+            const ColliderProxy* p = treeRefs[ref];
+            if (p && p->indexed && v.closest > 0 && v.wants(p->object.get())) castRayAt(from, to, p->object.get(), v);
         });
     // As Bullet's own world ray test sets up its broadphase walk.
     btVector3 dir = to - from;
@@ -324,5 +331,12 @@ void PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, Ray
 
 void detail::setShapeRayTests(PhysicsWorld& physics, bool on) { physics.impl().shapeRayTests = on; }
 void detail::setStaticIndex(PhysicsWorld& physics, bool on) { physics.impl().useStaticIndex = on; }
+std::size_t detail::staticIndexSize(PhysicsWorld& physics) {
+    const PhysicsWorld::Impl& im = physics.impl();
+    im.refreshIndex();
+    std::size_t n = 0;
+    for (const ColliderProxy* p : im.treeRefs) n += p && p->indexed;
+    return n;
+}
 
 }  // namespace ds

@@ -210,9 +210,13 @@ struct Street : PhysicsFixture {
         box("Ground", {0, -1, 0}, {400, 2, 400});
         std::uniform_real_distribution<float> u(0.f, 1.f);
         for (int i = 0; i < 240; ++i) {
-            Object& b = box("Block" + std::to_string(i), {(i % 16) * 6.f - 45.f, 1.5f * u(rng), (i / 16) * 6.f - 45.f},
-                            {0.5f + 3 * u(rng), 0.5f + 3 * u(rng), 0.5f + 3 * u(rng)}, i % 17 == 0);
+            // Placed before the collider joins: from the start they stand still.
+            Object& b = w.createObject("Block" + std::to_string(i));
+            b.transform().setPosition({(i % 16) * 6.f - 45.f, 1.5f * u(rng), (i / 16) * 6.f - 45.f});
             b.transform().setRotation(quatFromEuler({0, 90 * u(rng), 0}));
+            auto* c = b.addComponent<BoxCollider>();
+            c->setSize({0.5f + 3 * u(rng), 0.5f + 3 * u(rng), 0.5f + 3 * u(rng)});
+            c->setIsTrigger(i % 17 == 0);
         }
         for (int i = 0; i < 6; ++i) dynamicBox("Crate" + std::to_string(i), {i * 7.f - 20.f, 6, 3});
         kinematicBox("Lift", {4, 2, 4}, {2, 0.5f, 2});
@@ -264,6 +268,14 @@ TEST(PhysicsStaticIndex, RaysFindWhatTheBroadphaseFinds) {
              s.box("Late", {3, 0.5f, -3}, {2, 1, 2});
          }, 1},
         {"a block changes layer", [](Street& s) { s.w.find("Block5")->setLayer(3); }, 1},
+        {"a few blocks switched off and on again", [](Street& s) {
+             for (int i = 3; i < 240; i += 60) {
+                 Object* b = s.w.find("Block" + std::to_string(i));
+                 b->setActive(false);
+                 s.step();
+                 b->setActive(true);
+             }
+         }, 1},
         {"more bodies than are looked at one by one", [](Street& s) {
              for (int i = 0; i < 60; ++i) s.kinematicBox("Cart" + std::to_string(i), {i * 1.5f - 45.f, 0.5f, 10}, {1, 1, 1});
          }, 1},
@@ -273,5 +285,9 @@ TEST(PhysicsStaticIndex, RaysFindWhatTheBroadphaseFinds) {
         c.apply(s);
         s.step(c.steps);
         EXPECT_EQ(s.rays(300), "");
+        // Most of the street is found through the index, not one by one.
+        if (c.steps < 100) {
+            EXPECT_GT(detail::staticIndexSize(s.physics), 180u);
+        }
     }
 }

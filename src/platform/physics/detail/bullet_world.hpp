@@ -54,7 +54,7 @@ struct ColliderProxy {
     std::size_t slot = 0;
     bool inWorld = false;
     bool indexed = false;          // found through the static index (queries skip it in the broadphase)
-    bool inTree = false;           // in the index's tree (indexed, or moved since it was built)
+    std::int32_t treeRef = -1;     // its entry in PhysicsWorld::Impl::treeRefs, while the tree holds it
     std::uint64_t settlesAt = 0;   // static geometry that moved joins the index at this step
 };
 
@@ -69,8 +69,8 @@ struct StaticIndex {
         int right = 0;             // an inner node: children at this + 1 and `right`
     };
     std::vector<Node> nodes;
-    std::vector<const btCollisionObject*> items;
-    void build(std::vector<const btCollisionObject*> objects);
+    std::vector<std::uint32_t> items;  // what the owner gave for each object
+    void build(const std::vector<std::pair<const btCollisionObject*, std::uint32_t>>& objects);
     // Every item whose box the segment from..to meets before `reach()` of its length (a
     // closest-hit query shortens it as it goes); `grow` widens every box (a swept shape).
     template <class F, class R>
@@ -243,6 +243,10 @@ struct PhysicsWorld::Impl {
     // triggers that ride, geometry that moved lately) one by one, or through Bullet's broadphase
     // when there are many. Both are made again when something joins, leaves or moves.
     mutable StaticIndex staticIndex;
+    // The tree's entries: a collider that leaves the physics leaves a null behind, so that the
+    // tree is made again only once enough has changed (treeChanges), not at every change.
+    mutable std::vector<ColliderProxy*> treeRefs;
+    mutable std::size_t treeChanges = 0;
     mutable std::vector<const btCollisionObject*> movers;
     mutable bool staticDirty = true, moversDirty = true;
     mutable std::uint64_t nextSettle = 0;  // 0, or the step at which moved geometry may join the index

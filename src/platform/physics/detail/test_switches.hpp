@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // Engine-internal, for tests: the physics' fast paths switched off, so that each can be compared
 // with the plain way of doing the same.
 namespace ds {
@@ -9,6 +10,8 @@ namespace detail {
 void setShapeRayTests(PhysicsWorld& physics, bool on);
 // Off: queries find static geometry through Bullet's broadphase instead of the static index.
 void setStaticIndex(PhysicsWorld& physics, bool on);
+// How many colliders queries find through the static index now.
+std::size_t staticIndexSize(PhysicsWorld& physics);
 // On: every step compares every collider's pose instead of syncing only the transforms that moved.
 void setFullTransformSync(PhysicsWorld& physics, bool on);
 // The layer the physics files a collider's contacts under (its object's, once synced); -1 when
