@@ -9,8 +9,7 @@
 #include <set>
 #include <string>
 
-#include <tiny_gltf.h>
-
+#include "gltf.hpp"
 #include "models.hpp"
 
 namespace {

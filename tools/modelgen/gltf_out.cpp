@@ -7,8 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <tiny_gltf.h>
-
+#include "gltf.hpp"
 #include "mesh.hpp"
 
 namespace mg {
