@@ -120,8 +120,11 @@ void OrbitCamera::readInput() {
             if (t.phase == ds::TouchPhase::Ended) {
                 x = y = 0;
             } else if (t.phase == ds::TouchPhase::Moved && t.position.x > in->screenSize().x / kTouchAreaDivisor) {
-                x = t.delta.x * kTouchScale;
-                y = -t.delta.y * kTouchScale;  // screen y runs down; up the screen tilts up
+                // Pixels of a 720-pixel-high screen, so a drag across the same share of the screen
+                // turns as far on a dense phone screen as on the desktop window.
+                const float perPixel = kTouchScale * 720.f / std::max(in->screenSize().y, 1.f);
+                x = t.delta.x * perPixel;
+                y = -t.delta.y * perPixel;  // screen y runs down; up the screen tilts up
                 turningTouch_ = t.id;
             }
         }

@@ -104,6 +104,18 @@ TEST_F(OrbitRig, AFingerTurnsOnlyOnTheRightAndOutsideControls) {
     EXPECT_FLOAT_EQ(cam->x, 0);
 }
 
+// A dense phone screen: the same share of the screen dragged turns as far as on a 720-high one.
+TEST_F(OrbitRig, AFingersTurnFollowsTheShareOfTheScreenDragged) {
+    cam->Mobile = true;
+    r.input->setScreenSize({2532, 1170});
+    const float k = 1170.f / 720;
+    touch(2, TouchPhase::Began, Vec2(900, 400) * k);
+    touch(2, TouchPhase::Moved, Vec2(930, 380) * k);
+    EXPECT_NEAR(cam->x, 3, 1e-4f);
+    EXPECT_NEAR(cam->y, 2, 1e-4f);
+    touch(2, TouchPhase::Ended, Vec2(930, 380) * k);
+}
+
 TEST_F(OrbitRig, ATouchOverAControlIsIgnoredButLiftingTheTurningFingerThereStopsTheTurn) {
     cam->Mobile = true;
     const Vec2 pause = r.obj("Canvas/Info").getComponent<RectTransform>()->screenRect()->center();

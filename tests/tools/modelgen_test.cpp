@@ -2,12 +2,14 @@
 // faces and normals point outwards; the baked occlusion darkens what is hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <set>
 #include <string>
 
-#include <tiny_gltf.h>
-
+#include "gltf.hpp"
 #include "models.hpp"
 
 namespace {
@@ -73,12 +75,21 @@ TEST(ModelGenerator, EveryModelReadsBackAsSoundGltfWithOutwardFaces) {
                 ASSERT_TRUE(g.accessors[static_cast<size_t>(col)].normalized);
                 ASSERT_GE(p.material, 0);
                 const float* P = data<float>(g, pos);
-                const float* N = data<float>(g, nrm);
+                // Normals are quantised: normalized bytes, four to a vertex.
+                const tinygltf::Accessor& na = g.accessors[static_cast<size_t>(nrm)];
+                ASSERT_EQ(na.componentType, TINYGLTF_COMPONENT_TYPE_BYTE);
+                ASSERT_TRUE(na.normalized);
+                ASSERT_EQ(g.bufferViews[static_cast<size_t>(na.bufferView)].byteStride, 4u);
+                const auto* NB = data<std::int8_t>(g, nrm);
+                std::vector<float> nv(3 * count);
+                for (size_t v = 0; v < count; ++v)
+                    for (int c = 0; c < 3; ++c) nv[3 * v + static_cast<size_t>(c)] = std::max(NB[4 * v + static_cast<size_t>(c)] / 127.f, -1.f);
+                const float* N = nv.data();
                 const unsigned char* C = data<unsigned char>(g, col);
                 const bool tinted = g.materials[static_cast<size_t>(p.material)].name.rfind("tint", 0) == 0;
                 for (size_t v = 0; v < count; ++v) {
                     const vec3 n(N[3 * v], N[3 * v + 1], N[3 * v + 2]);
-                    ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+                    ASSERT_NEAR(glm::length(n), 1.0f, 0.015f);
                     // Where the vertex is grey occlusion only (a tinted part), never black: at
                     // most 80 % shade. Folded parts carry their own colours, dark ones too.
                     if (tinted && C[4 * v + 3] == 255) {

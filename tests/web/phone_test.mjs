@@ -5,6 +5,8 @@
 //   node phone_test.mjs URL [--shots DIR]
 //
 // Prints one line per check and "summary: N passed, N failed" last; exits 1 on any failure.
+// PHONE_TEST_ONLY=a,b runs the checks whose names contain a or b; PHONE_TEST_QUERY=&density=2
+// adds to the page's address (its ?pixels= and ?density= say how many pixels it draws).
 import puppeteer from 'puppeteer-core';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -18,6 +20,7 @@ if (!base) {
 const shotsAt = args.indexOf('--shots');
 const shots = shotsAt >= 0 ? args[shotsAt + 1] : null;
 if (shots) fs.mkdirSync(shots, { recursive: true });
+const slack = Math.max(1, Number(process.env.PHONE_TEST_SLACK) || 2);
 const only = process.env.PHONE_TEST_ONLY ? process.env.PHONE_TEST_ONLY.split(',') : null;
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -68,8 +71,9 @@ class Phone {
   async gameTime() {
     return (await this.probe('scene')).time;
   }
+  // The waits are wall-clock: PHONE_TEST_SLACK (default 2) stretches them on a busy machine.
   async waitFor(what, test, seconds = 15) {
-    const end = Date.now() + seconds * 1000;
+    const end = Date.now() + seconds * slack * 1000;
     for (;;) {
       const v = await test();
       if (v) return v;
@@ -131,7 +135,7 @@ class Phone {
   async closeCard(seconds = 20) {
     let c = await this.probe('card');
     if (!c.up) return false;
-    const end = Date.now() + seconds * 1000;
+    const end = Date.now() + seconds * slack * 1000;
     while (c.up) {
       if (Date.now() > end) throw new Error('the advert card would not close');
       if (c.close) {
@@ -175,7 +179,7 @@ async function walk(phone, { dx = 0, dy = -1 } = {}, until, seconds = 6) {
 
 async function openGame(phone, query = '') {
   const t0 = Date.now();
-  await phone.page.goto(`${base}?probe=1${query}`, { waitUntil: 'domcontentloaded' });
+  await phone.page.goto(`${base}?probe=1${process.env.PHONE_TEST_QUERY || ''}${query}`, { waitUntil: 'domcontentloaded' });
   await phone.page.waitForFunction('window.dsStarted', { timeout: 60000 });
   const ms = Math.round(await phone.page.evaluate(() => window.dsStarted));  // since the navigation began
   return { ms, wall: Date.now() - t0 };
@@ -310,7 +314,9 @@ async function fatherWalk(phone, way, arrived, seconds = 30) {
 }
 
 async function renderSize(phone) {
-  return phone.page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`);
+  const canvas = await phone.page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`);
+  const said = phone.console.map((l) => /the 3D draws at (\d+ x \d+)/.exec(l)).filter(Boolean).pop();
+  return said ? `${canvas} (3D ${said[1]})` : canvas;
 }
 
 async function main() {
@@ -425,11 +431,62 @@ async function main() {
       await sleep(800);
       if (phone.page.url() !== before) throw new Error(`left for ${phone.page.url()}`);
       if ((await phone.scene()) !== 'Game Play') throw new Error('the game went away');
-      if (!(await phone.active('@GameManager.pauseDailog'))) throw new Error('back did not pause the level');
+      await phone.waitActive('@GameManager.pauseDailog', 5).catch(() => { throw new Error('back did not pause the level'); });
+    });
+    await run('the browser refusing to keep the progress is said once and the game goes on in memory', async () => {
+      // IndexedDB over its quota: the writes go in, then the browser aborts the copy at its commit.
+      await phone.page.evaluate(() => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const req = put.apply(this, args);
+          const tx = this.transaction;
+          req.addEventListener('success', () => { try { tx.abort(); } catch (e) { /* already over */ } });
+          return req;
+        };
+      });
+      const refusals = () => phone.console.filter((l) => /refused to keep the saved progress/.test(l)).length;
+      const skip = async () => {
+        await phone.tap('@GameManager.pauseDailog/Box/Resume').catch(() => {});
+        await phone.waitFor('the level running', async () => (await phone.probe('scene')).timeScale === 1, 10);
+        const level = (await phone.probe('store CurentLevel')).value;
+        await phone.tap('Canvas/Skip');
+        await phone.waitActive('@GameManager.skipSureDailog', 5);
+        await phone.tap('@GameManager.skipSureDailog/Box/Yes');
+        await phone.closeCard();
+        // An advert may come up on the way: closed as a player does.
+        await phone.waitFor('the next level', async () => !(await phone.closeCard()) &&
+          (await phone.probe('store CurentLevel')).value === level + 1 && (await phone.scene()) === 'Game Play' &&
+          (await phone.active('@GameManager.levels/' + (level + 1))), 20);
+      };
+      await skip();
+      await phone.waitFor('the refusal said', async () => refusals() > 0, 10);
+      const note = await phone.page.evaluate(() => {
+        const n = document.getElementById('note');
+        return getComputedStyle(n).display !== 'none' ? n.textContent : '';
+      });
+      if (!/cannot be saved/.test(note)) throw new Error(`the page says "${note}"`);
+      await phone.screenshot('store-refused');
+      await skip();  // and on: the second level skipped too, kept in memory, not said again
+      const f0 = (await phone.probe('scene')).frames;
+      await sleep(1000);
+      if ((await phone.probe('scene')).frames <= f0) throw new Error('the game stopped');
+      if (refusals() !== 1) throw new Error(`said ${refusals()} times`);
+      return note.slice(0, 48) + '…';
     });
     await run('no GL error in the console', async () => {
       const errs = phone.glErrors();
       if (errs.length) throw new Error(errs.slice(0, 3).join(' | '));
+    });
+    await run('the interface takes the full density, the 3D keeps within the pixel budget', async () => {
+      const c = await phone.page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height,
+        cw: Module.canvas.clientWidth, budget: Module.dsPixelBudget }));
+      if (c.w !== c.cw * landscape.deviceScaleFactor) throw new Error(`canvas ${c.w} x ${c.h} for ${c.cw} points`);
+      const said = phone.console.map((l) => /the 3D draws at (\d+) x (\d+)/.exec(l)).filter(Boolean).pop();
+      if (!said) throw new Error('the game never said it drew the 3D smaller');
+      const [w, h] = [Number(said[1]), Number(said[2])];
+      if (w * h > c.budget * 1.02) throw new Error(`the 3D at ${w} x ${h} is over the budget of ${c.budget}`);
+      if (Math.abs(w / h - c.w / c.h) > 0.01) throw new Error(`the 3D at ${w} x ${h} is not the screen's shape`);
+      return `interface ${c.w} x ${c.h}, 3D ${w} x ${h}`;
     });
     await run('a phone held upright shows the turn-your-phone screen', async () => {
       const up = await Phone.open(browser, portrait);

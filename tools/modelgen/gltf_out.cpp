@@ -2,12 +2,12 @@
 // so positions, normals and node offsets flip x here and every triangle turns its winding back.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include <tiny_gltf.h>
-
+#include "gltf.hpp"
 #include "mesh.hpp"
 
 namespace mg {
@@ -71,6 +71,8 @@ std::vector<unsigned char> toGlb(const Model& m) {
         g.materials.push_back(gm);
     }
     if (unlitUsed) g.extensionsUsed.push_back("KHR_materials_unlit");
+    g.extensionsUsed.push_back("KHR_mesh_quantization");
+    g.extensionsRequired.push_back("KHR_mesh_quantization");
 
     std::vector<std::vector<int>> children(m.nodes.size());
     std::vector<int> roots;
@@ -84,7 +86,10 @@ std::vector<unsigned char> toGlb(const Model& m) {
             mesh.name = nd.name;
             for (const Prim& p : nd.prims) {
                 if (p.idx.empty()) continue;
-                std::vector<float> pos, nrm;
+                std::vector<float> pos;
+                // Normals quantised to bytes (KHR_mesh_quantization), padded to four for alignment:
+                // the download is what a phone waits for, and the shading cannot tell.
+                std::vector<std::int8_t> nrm;
                 std::vector<unsigned char> col;
                 vec3 lo(1e9f), hi(-1e9f);
                 for (size_t v = 0; v < p.pos.size(); ++v) {
@@ -92,7 +97,11 @@ std::vector<unsigned char> toGlb(const Model& m) {
                     lo = glm::min(lo, q);
                     hi = glm::max(hi, q);
                     pos.insert(pos.end(), {q.x, q.y, q.z});
-                    nrm.insert(nrm.end(), {-p.nrm[v].x, p.nrm[v].y, p.nrm[v].z});
+                    const vec3 raw(-p.nrm[v].x, p.nrm[v].y, p.nrm[v].z);
+                    const float len = glm::length(raw);
+                    const vec3 n = std::isfinite(len) && len > 1e-6f ? raw / len : vec3(0, 1, 0);
+                    for (int c = 0; c < 3; ++c) nrm.push_back(static_cast<std::int8_t>(std::lround(std::clamp(n[c], -1.0f, 1.0f) * 127.0f)));
+                    nrm.push_back(0);
                     const vec4 c = p.col.empty() ? vec4(1) : p.col[v];
                     auto u8 = [](float f) { return static_cast<unsigned char>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
                     const float ao = p.ao[v];
@@ -107,9 +116,9 @@ std::vector<unsigned char> toGlb(const Model& m) {
                 g.accessors[static_cast<size_t>(acc)].minValues = {lo.x, lo.y, lo.z};
                 g.accessors[static_cast<size_t>(acc)].maxValues = {hi.x, hi.y, hi.z};
                 gp.attributes["POSITION"] = acc;
-                gp.attributes["NORMAL"] =
-                    accessor(g, view(g, bin.put(nrm.data(), nrm.size() * 4), nrm.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
-                             TINYGLTF_COMPONENT_TYPE_FLOAT, nv, TINYGLTF_TYPE_VEC3);
+                const int normals = view(g, bin.put(nrm.data(), nrm.size()), nrm.size(), TINYGLTF_TARGET_ARRAY_BUFFER);
+                g.bufferViews[static_cast<size_t>(normals)].byteStride = 4;
+                gp.attributes["NORMAL"] = accessor(g, normals, TINYGLTF_COMPONENT_TYPE_BYTE, nv, TINYGLTF_TYPE_VEC3, true);
                 gp.attributes["COLOR_0"] =
                     accessor(g, view(g, bin.put(col.data(), col.size()), col.size(), TINYGLTF_TARGET_ARRAY_BUFFER),
                              TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, nv, TINYGLTF_TYPE_VEC4, true);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/input/input.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace ds {
 
@@ -72,6 +73,20 @@ void TouchPad::refresh() const {
     }
     const Object* a = area.get();
     const bool touchable = touchEnabled && (!a || a->activeInScene());
+    // With its area on a canvas, the area and the radius are that canvas's reference pixels, the
+    // area measured from the bottom-left as the HUD's stick is: the pad then keeps its place and
+    // feel on a screen of any size and density. Without one they are screen pixels.
+    float k = 1;
+    Vec2 lift(0);  // added to a point's scaled position to put it in reference pixels
+    if (const RectTransform* rt = a ? a->getComponent<RectTransform>() : nullptr)
+        if (const Canvas* cv = rt->canvas(); cv && cv->scaleFactor() > 0) {
+            k = cv->scaleFactor();
+            lift.y = cv->referenceResolution.y - cv->screenSize().y / k;
+        }
+    auto inArea = [&](Vec2 screen) {
+        const Vec2 p = screen / k + lift;
+        return p.x >= areaMin.x && p.y >= areaMin.y && p.x <= areaMax.x && p.y <= areaMax.y;
+    };
     if (!touchable) holding_ = false;
     if (holding_) {
         bool still = false;
@@ -85,8 +100,7 @@ void TouchPad::refresh() const {
     }
     if (!holding_ && touchable) {
         for (const PointerEvent& p : in->pointerEvents()) {
-            if (!p.down || p.position.x < areaMin.x || p.position.y < areaMin.y || p.position.x > areaMax.x || p.position.y > areaMax.y)
-                continue;
+            if (!p.down || !inArea(p.position)) continue;
             holding_ = true;
             pointer_ = p.pointerId;
             origin_ = p.position;
@@ -95,7 +109,7 @@ void TouchPad::refresh() const {
     }
     Vec2 v(0);
     if (holding_) {
-        const float r = radius > 1 && std::isfinite(radius) ? radius : 100.f;
+        const float r = (radius > 1 && std::isfinite(radius) ? radius : 100.f) * k;
         v = Vec2(offset_.x, -offset_.y) / r;  // screen y grows downwards
     }
     if (keyboard) {

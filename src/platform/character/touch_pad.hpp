@@ -15,7 +15,8 @@ namespace ds {
 class TouchPad : public Behaviour {
     DS_CLASS(TouchPad)
 
-    Vec2 areaMin{0, 360};     // screen pixels, top-left of where a touch takes hold
+    // Screen pixels, or the reference pixels of the canvas the area object is on (see refresh).
+    Vec2 areaMin{0, 360};     // top-left of where a touch takes hold
     Vec2 areaMax{640, 720};   // bottom-right
     float radius = 100;       // pixels of drag for a full deflection
     Handle<Object> stick;     // the stick's image

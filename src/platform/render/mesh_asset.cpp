@@ -95,6 +95,15 @@ struct Elements {
                 std::memcpy(&v, p, 2);
                 return normalized ? v / 65535.f : v;
             }
+            case TINYGLTF_COMPONENT_TYPE_BYTE: {
+                const auto v = static_cast<std::int8_t>(*p);
+                return normalized ? std::max(v / 127.f, -1.f) : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                std::int16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized ? std::max(v / 32767.f, -1.f) : v;
+            }
             default: return 0;
         }
     }
@@ -209,7 +218,10 @@ MeshPart readPart(const tg::Model& m, const tg::Primitive& p, const std::string&
     bool hasNormals = false;
     if (auto it = p.attributes.find("NORMAL"); it != p.attributes.end()) {
         const Elements N = elements(m, it->second, what + " NORMAL", limits.maxVerticesPerPart);
-        expect(N, {3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, what + " NORMAL");
+        // Floats, or quantised to normalized bytes or shorts (KHR_mesh_quantization): a quarter
+        // of the download for the same look.
+        expect(N, {3}, {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT}, what + " NORMAL");
+        if (N.type != TINYGLTF_COMPONENT_TYPE_FLOAT && !N.normalized) refuse(what + " NORMAL: quantised normals must be normalized");
         sameCount(N, "NORMAL");
         for (std::size_t i = 0; i < n; ++i) {
             Vec3 v(-N.get(i, 0), N.get(i, 1), N.get(i, 2));

@@ -591,6 +591,10 @@ struct Renderer::Impl {
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     Vec2 msaaSize{0};
     GLuint target = 0;  // where this frame is drawn: msaaFbo or the window's
+    // The scene's own target when the pixel budget makes the 3D smaller than the window.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    Vec2 sceneSize{0};
+    Vec2 loggedSceneSize{0};
     std::unique_ptr<FontAtlas> font;
     std::unordered_map<std::string, GLuint> textures;  // by asset path; 0 when it failed to load
 
@@ -620,6 +624,9 @@ struct Renderer::Impl {
         glDeleteFramebuffers(1, &msaaFbo);
         glDeleteRenderbuffers(1, &msaaColor);
         glDeleteRenderbuffers(1, &msaaDepth);
+        glDeleteFramebuffers(1, &sceneFbo);
+        glDeleteRenderbuffers(1, &sceneColor);
+        glDeleteRenderbuffers(1, &sceneDepth);
         glDeleteTextures(1, &white);
         glDeleteTextures(3, shapeTex);
         glDeleteTextures(1, &fontTex);
@@ -969,14 +976,8 @@ struct Renderer::Impl {
     // the end of the frame. False (and multisampling off) when the driver will not make one.
     bool ensureMsaaTarget(Vec2 size) {
         if (msaaFbo && size == msaaSize) return true;
-        GLint colorFormat = GL_RGBA8;
-        {
-            // Resolving needs the window's own colour format on GLES.
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            GLint alpha = 0;
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, backColorBuffer(gles), GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
-            if (alpha == 0) colorFormat = GL_RGB8;
-        }
+        // Resolving needs the window's own colour format on GLES.
+        const GLenum colorFormat = windowColorFormat();
         if (!msaaFbo) {
             glGenFramebuffers(1, &msaaFbo);
             glGenRenderbuffers(1, &msaaColor);
@@ -984,7 +985,7 @@ struct Renderer::Impl {
         }
         const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, static_cast<GLenum>(colorFormat), w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
@@ -1007,6 +1008,72 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The window's colour format, which a blit or an MSAA resolve into it must match on GLES.
+    GLenum windowColorFormat() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint alpha = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, backColorBuffer(gles), GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+        return alpha == 0 ? GL_RGB8 : GL_RGBA8;
+    }
+
+    // The size the 3D is drawn at: the viewport, or less of the same shape when the viewport holds
+    // more pixels than the budget (a dense phone screen), so the fill cost stays where the GPU
+    // copes while the interface keeps the screen's own density.
+    Vec2 scenePixels(Vec2 viewport) const {
+        const double budget = options.scenePixelBudget;
+        const double pixels = static_cast<double>(viewport.x) * viewport.y;
+        if (!(budget > 0) || pixels <= budget * 1.02) return viewport;
+        const auto k = static_cast<float>(std::sqrt(budget / pixels));
+        return glm::max(glm::round(viewport * k), Vec2(1));
+    }
+
+    // A single-sampled colour and depth target for the scaled-down 3D (the MSAA target resolves
+    // into it when multisampling). False when the driver will not make one: the 3D then draws at
+    // full size.
+    bool ensureSceneTarget(Vec2 size) {
+        if (sceneFbo && size == sceneSize) return true;
+        const GLenum colorFormat = windowColorFormat();
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, colorFormat, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            log::warn("render: no {}x{} target for the 3D (0x{:x}); drawing it at the window's size", w, h, status);
+            options.scenePixelBudget = 0;
+            return false;
+        }
+        sceneSize = size;
+        return true;
+    }
+
+    // Scales the 3D up into the window; the interface then draws over it at full size.
+    void presentScene(Vec2 from, Vec2 to) {
+        const auto fw = static_cast<GLint>(from.x), fh = static_cast<GLint>(from.y);
+        if (target == msaaFbo && target) {
+            // WebGL 2 refuses a scaling blit out of a multisampled target: resolve at its own size first.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo);
+            glBlitFramebuffer(0, 0, fw, fh, 0, 0, fw, fh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, fw, fh, 0, 0, static_cast<GLint>(to.x), static_cast<GLint>(to.y), GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, static_cast<GLsizei>(to.x), static_cast<GLsizei>(to.y));
     }
 
     // --- scene ------------------------------------------------------------------------------------
@@ -1997,10 +2064,26 @@ void Renderer::draw(World& world, Vec2 viewport) {
     m.stats = {};
     ++m.frame;
     if (!(viewport.x >= 1 && viewport.y >= 1)) return;  // minimised
+    const Vec2 scene = m.scenePixels(viewport);
+    if (scene != viewport && m.ensureSceneTarget(scene)) {
+        if (scene != m.loggedSceneSize) {
+            log::info("render: the 3D draws at {} x {} under the pixel budget, the interface at {} x {}", scene.x,
+                      scene.y, viewport.x, viewport.y);
+            m.loggedSceneSize = scene;
+        }
+        m.target = m.samples > 0 && m.ensureMsaaTarget(scene) ? m.msaaFbo : m.sceneFbo;
+        m.drawScene(world, scene);
+        m.presentScene(scene, viewport);
+        m.target = 0;
+        m.drawUi(world, viewport);
+        m.stats.scenePixels = scene;
+        return;
+    }
     m.target = m.samples > 0 && m.ensureMsaaTarget(viewport) ? m.msaaFbo : 0;
     m.drawScene(world, viewport);
     m.drawUi(world, viewport);
     if (m.target) m.resolveMsaa(viewport);
+    m.stats.scenePixels = viewport;
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }

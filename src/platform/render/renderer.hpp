@@ -25,6 +25,7 @@ struct RenderStats {
     int uiQuads = 0;        // images and glyphs
     int particles = 0;      // sprites drawn
     bool camera = false;    // a main camera was found
+    Vec2 scenePixels{0};    // the size the 3D was drawn at (below the viewport under a pixel budget)
 };
 
 struct RendererOptions {
@@ -35,6 +36,10 @@ struct RendererOptions {
     // where clearing and filling a 2048 map took about 8 ms of a 19 ms frame on four cores.
     int shadowMapSize = 0;
     std::string fontPath;  // empty: DejaVu Sans
+    // Most pixels the 3D may fill (0: no limit). A larger viewport draws the scene smaller, of the
+    // same shape, and scales it up; the interface still draws at the viewport's full size. Meant
+    // for dense phone screens on a GPU; the desktop builds leave it off.
+    double scenePixelBudget = 0;
 };
 
 class Renderer {

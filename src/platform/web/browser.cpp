@@ -54,6 +54,10 @@ EM_JS(int, js_open_tab, (const char* address), {
     // blocker's own message tells otherwise, and neither reaches here.
     return 1;
 });
+EM_JS(double, js_pixel_budget, (), {
+    var b = Module.dsPixelBudget;
+    return (typeof b == 'number' && b > 0) ? b : 0;
+});
 EM_JS(void, js_store_written, (), {
     if (Module.dsSyncStore) Module.dsSyncStore();
 });
@@ -124,6 +128,8 @@ void storeWritten() {
     if (inPage()) js_store_written();
 }
 
+double scenePixelBudget() { return inPage() ? js_pixel_budget() : 0; }
+
 extern "C" {
 
 // The page's visibilitychange and pagehide handlers call these between frames.
@@ -170,6 +176,7 @@ std::optional<bool> online() { return std::nullopt; }
 std::optional<std::vector<NodeAddress>> nodeAddresses() { return std::nullopt; }
 bool openInNewTab(std::string_view) { return false; }
 void storeWritten() {}
+double scenePixelBudget() { return 0; }
 
 #endif
 

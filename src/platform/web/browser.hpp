@@ -39,6 +39,10 @@ bool openInNewTab(std::string_view address);
 // or right after the copy under way). Nothing outside a page.
 void storeWritten();
 
+// The most pixels the page lets the 3D fill (the render scale's budget, Module.dsPixelBudget);
+// 0 (no limit) outside a page.
+double scenePixelBudget();
+
 // Called by the page, between frames, when it is hidden (tab switched, screen locked, closing)
 // and shown again: the app saves and pauses there, as on focus loss. Replaces earlier handlers.
 void setPageHandlers(std::function<void()> hidden, std::function<void()> shown);

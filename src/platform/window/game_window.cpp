@@ -7,6 +7,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/services/ads.hpp"
+#include "platform/web/browser.hpp"
 #include "platform/web/page_probe.hpp"
 
 namespace ds {
@@ -23,7 +24,11 @@ std::unique_ptr<GameWindow> GameWindow::open(World& world, Input& input, const W
     std::unique_ptr<GameWindow> g(new GameWindow(world, input));
     g->window_ = Window::open(options, error);
     if (!g->window_) return nullptr;
-    g->renderer_ = Renderer::create(g->window_->graphics().gles, render, error);
+    RendererOptions drawing = render;
+    // In a page the 3D keeps within the page's pixel budget while the interface takes the
+    // screen's full density.
+    if (drawing.scenePixelBudget == 0) drawing.scenePixelBudget = browser::scenePixelBudget();
+    g->renderer_ = Renderer::create(g->window_->graphics().gles, drawing, error);
     if (!g->renderer_) return nullptr;
     input.setScreenSize(g->window_->size());
     g->setCallbacks({});

@@ -1,4 +1,5 @@
 // Walking on foot: the capsule controller against floors, steps and walls, and the touch pad.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "platform/character/touch_pad.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/ui/canvas.hpp"
 
 using namespace ds;
 
@@ -188,4 +190,42 @@ TEST(CharacterPad, TouchesInsideItsAreaDeflectTheStick) {
     y.w.runFrame(1.f / 60.f);
     EXPECT_EQ(pad->axis(), Vec2(-1, 0));
     EXPECT_TRUE(pad->running());
+}
+
+// The HUD's pad: its area and radius are the canvas's reference pixels, so on a dense phone screen
+// (a touch low on a 1170-pixel-high screen is far below y 720) the stick still takes hold and
+// deflects by the same share of the screen.
+TEST(CharacterPad, OnACanvasItsAreaAndRadiusFollowTheScreensSize) {
+    for (Vec2 screen : {Vec2(1280, 720), Vec2(2532, 1170), Vec2(1920, 1080)}) {
+        SCOPED_TRACE(fmt::format("{} x {}", screen.x, screen.y));
+        Yard y;
+        y.input.setScreenSize(screen);
+        Object& canvas = y.w.createObject("Canvas");
+        auto* cv = canvas.addComponent<Canvas>();
+        Object& padObj = y.w.createObject("Controls", &canvas.transform());
+        auto* pad = padObj.addComponent<TouchPad>();
+        pad->areaMin = {0, 300};
+        pad->areaMax = {560, 720};
+        Object& area = y.w.createObject("Area", &padObj.transform());
+        auto* rt = area.addComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchoredPosition = {60, 40};
+        rt->sizeDelta = {240, 240};
+        pad->area = &area;
+        y.w.runFrame(1.f / 60.f);
+        const float k = cv->scaleFactor();
+        const Vec2 middle = rt->screenRect()->center();
+
+        y.input.injectTouch(1, TouchPhase::Began, {screen.x - 10, middle.y});  // the right-hand side
+        y.w.runFrame(1.f / 60.f);
+        EXPECT_FALSE(pad->touching());
+        y.input.injectTouch(1, TouchPhase::Ended, {screen.x - 10, middle.y});
+        y.input.injectTouch(2, TouchPhase::Began, middle);
+        y.w.runFrame(1.f / 60.f);
+        ASSERT_TRUE(pad->touching());
+        y.input.injectTouch(2, TouchPhase::Moved, middle - Vec2(0, 50 * k));  // half the radius up
+        y.w.runFrame(1.f / 60.f);
+        EXPECT_NEAR(pad->axis().y, 0.5f, 1e-4f);
+        y.input.injectTouch(2, TouchPhase::Ended, middle);
+    }
 }

@@ -87,6 +87,34 @@ TEST(MeshLoader, AGoodFileGivesItsNodesPartsAndMaterialsInOurAxes) {
     EXPECT_GT(radius, 1.9f);
 }
 
+// Normals quantised to normalized signed bytes or shorts (as the generator writes them) read as
+// the same unit normals, a byte's -128 as -1.
+TEST(MeshLoader, QuantisedNormalsReadAsUnitNormals) {
+    struct Case { int type; int stride; std::vector<unsigned char> first; Vec3 want; };
+    const Case cases[] = {
+        {5120, 4, {0, 0, 127, 0}, {0, 0, 1}},
+        {5120, 4, {0, 0x80, 0, 0}, {0, -1, 0}},
+        {5122, 8, {0xff, 0x7f, 0, 0, 0, 0, 0, 0}, {-1, 0, 0}},  // +X in glTF is our -X
+    };
+    for (const Case& c : cases) {
+        glbfix::Model m = glbfix::square();
+        m.json["accessors"][1]["componentType"] = c.type;
+        m.json["accessors"][1]["normalized"] = true;
+        m.json["bufferViews"][1]["byteStride"] = c.stride;
+        m.json["bufferViews"][1]["byteLength"] = 4 * c.stride;
+        for (int v = 0; v < 4; ++v)
+            std::copy(c.first.begin(), c.first.end(), m.bin.begin() + 48 + v * c.stride);
+        std::string err;
+        auto a = parseMeshFile(glbfix::glb(m), "square.glb", &err);
+        ASSERT_TRUE(a) << err;
+        for (const auto& v : a->parts[0].vertices) {
+            EXPECT_NEAR(v.normal.x, c.want.x, 1e-5f);
+            EXPECT_NEAR(v.normal.y, c.want.y, 1e-5f);
+            EXPECT_NEAR(v.normal.z, c.want.z, 1e-5f);
+        }
+    }
+}
+
 TEST(MeshLoader, BadFilesAreRefusedWithOneLineSayingWhy) {
     using Bend = std::function<void(glbfix::Model&)>;
     struct Case {
@@ -107,6 +135,7 @@ TEST(MeshLoader, BadFilesAreRefusedWithOneLineSayingWhy) {
         {"view past its buffer", [](glbfix::Model& m) { m.json["bufferViews"][2]["byteLength"] = 4000; }, "", {}, "past"},
         {"accessor that does not exist", [](glbfix::Model& m) { m.json["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 99; }, "", {}, "accessor 99 does not exist"},
         {"positions as integers", [](glbfix::Model& m) { m.json["accessors"][0]["componentType"] = 5123; }, "", {}, "element type"},
+        {"normals as plain bytes", [](glbfix::Model& m) { m.json["accessors"][1]["componentType"] = 5120; }, "", {}, "must be normalized"},
         {"index past the vertices", [](glbfix::Model& m) { m.bin[144 + 4] = 9; }, "", {}, "index 9 is past the 4 vertices"},
         {"count past the limits", nullptr, "", tiny, "more than the 3 allowed"},
         {"huge count", [](glbfix::Model& m) { m.json["accessors"][4]["count"] = 4000000000u; }, "", {}, "more than"},

@@ -771,3 +771,61 @@ TEST_F(RenderWindow, AStyledButtonIsRoundedShadowedAndSinksWhilePressed) {
     EXPECT_GE(lowestWhite(held), lowestWhite(up) + 2) << "the label sinks with the key";
     pointer(*gw, btn.center(), false);
 }
+
+// A dense phone screen on a GPU: the 3D fills a quarter of the window's pixels and is scaled up,
+// the interface draws at the window's own size. Both with and without multisampling, since WebGL 2
+// needs the multisampled frame resolved before it is scaled.
+TEST_F(RenderWindow, UnderAPixelBudgetThe3DIsDrawnSmallerAndTheInterfaceStaysSharp) {
+    struct Frame {
+        Pixels pixels;
+        Vec2 scene{0};
+        Rect button;
+        Vec2 boxAt{0};
+    };
+    auto frameWith = [&](int samples, double budget, const std::string& name) {
+        Stage s;
+        WindowOptions o;
+        o.forceGles = true;
+        RendererOptions r;
+        r.msaaSamples = samples;
+        r.scenePixelBudget = budget;
+        Frame f;
+        auto gw = open(s, o, r);
+        if (!gw) return f;
+        for (int i = 0; i < 2; ++i) gw->frame(1.f / 60);
+        f.scene = gw->renderer().stats().scenePixels;
+        f.button = *s.buttonRect->screenRect();
+        f.boxAt = s.screenOf({0, 1, 1});
+        f.pixels = shot(*gw, name);
+        return f;
+    };
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(fmt::format("{} samples", samples));
+        const Frame full = frameWith(samples, 0, fmt::format("full{}.png", samples));
+        if (full.pixels.width == 0) GTEST_SKIP() << "no window could be opened: " << noWindow_;
+        const Frame small = frameWith(samples, 1280 * 720 / 4.0, fmt::format("budget{}.png", samples));
+        ASSERT_EQ(small.pixels.width, 1280);
+        EXPECT_EQ(full.scene, Vec2(1280, 720));
+        EXPECT_EQ(small.scene, Vec2(640, 360));
+
+        // The 3D still fills the window: sky at the top, the red box where it was, ground below.
+        const Pixels& p = small.pixels;
+        const Color sky = p.at(640, 5), box = p.at(int(small.boxAt.x), int(small.boxAt.y)), ground = p.at(40, 700);
+        EXPECT_TRUE(sky.b > sky.r && sky.b > 0.6f) << text(sky);
+        EXPECT_TRUE(box.r > 0.3f && box.r > 3 * box.g) << text(box);
+        EXPECT_NEAR(luminance(ground), luminance(full.pixels.at(40, 700)), 0.05f) << text(ground);
+        EXPECT_NEAR(p.at(1270, 10).b, full.pixels.at(1270, 10).b, 0.05f) << "the far corner is scaled up too";
+
+        // The button and its label are the same pixels as at full size.
+        const Rect& btn = full.button;
+        double diff = 0;
+        int n = 0;
+        for (int y = int(btn.min.y); y < int(btn.max().y); ++y)
+            for (int x = int(btn.min.x); x < int(btn.max().x); ++x, ++n) {
+                const Color a = full.pixels.at(x, y), b = p.at(x, y);
+                diff += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        EXPECT_LT(diff / n, 0.01) << "mean difference on the button (of 3)";
+        EXPECT_EQ(small.button.min, btn.min);
+    }
+}

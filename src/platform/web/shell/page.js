@@ -71,9 +71,11 @@
       progress(0, 1, 'The game has ended. Reload the page to play again.');
     },
   };
-  // ?pixels=N sets the render scale's budget; ?scene=NAME starts at a scene of the build list, as
-  // the desktop game's --scene does (the game checks the name).
-  if (params.get('pixels')) Module.dsPixelBudget = parseFloat(params.get('pixels'));
+  // ?pixels=N sets the 3D's pixel budget (0: none); ?density=D caps the canvas's pixels a point;
+  // ?scene=NAME starts at a scene of the build list, as the desktop game's --scene does (the game
+  // checks the name).
+  if (params.has('pixels')) Module.dsPixelBudget = Math.max(0, parseFloat(params.get('pixels')) || 0);
+  if (params.get('density')) Module.dsMaxDensity = Math.max(1, parseFloat(params.get('density')) || 1);
   if (params.get('scene')) Module.arguments = ['--scene', params.get('scene')];
 
   // The first touch (or click, or key): fullscreen and landscape where the browser allows it,

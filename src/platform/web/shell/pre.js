@@ -27,6 +27,47 @@ function dsStoreFailed(why) {
   if (Module.dsOnStoreFailed) Module.dsOnStoreFailed(why);
 }
 
+// The toolchain's IDBFS drops the error of a failed write (its handler reads the error from the
+// wrong object) and never calls back when the browser aborts the copy, which is how a full quota
+// or an evicted store shows: the copy would look under way forever and nobody would be told. So a
+// write keeps its request's error, and an aborted copy ends the copy under way with its error.
+var dsCopyAborted = null;  // set while a copy runs
+Module.preRun.unshift(function () {
+  IDBFS.storeRemoteEntry = function (store, path, entry, callback) {
+    var req;
+    try {
+      req = store.put(entry, path);
+    } catch (e) {
+      callback(e);
+      return;
+    }
+    req.onsuccess = function () { callback(null); };
+    req.onerror = function (e) {
+      callback(req.error || new Error('a write was refused'));
+      e.preventDefault();
+    };
+  };
+  var getDB = IDBFS.getDB;
+  IDBFS.getDB = function (name, callback) {
+    getDB(name, function (err, db) {
+      if (db && !db.dsWatched) {
+        db.dsWatched = true;
+        var open = db.transaction.bind(db);
+        db.transaction = function (stores, mode) {
+          var tx = open(stores, mode);
+          if (mode === 'readwrite') {
+            tx.addEventListener('abort', function () {
+              if (dsCopyAborted) dsCopyAborted(tx.error || new Error('the browser aborted the copy'));
+            });
+          }
+          return tx;
+        };
+      }
+      callback(err, db);
+    });
+  };
+});
+
 // One copy to IndexedDB at a time; a write during a copy gets a copy of its own right after.
 // The store's transactions open and commit inside one call of the game, and this runs only
 // between such calls, so a copy never sees half a transaction.
@@ -34,12 +75,18 @@ var dsSyncing = false, dsSyncAgain = false;
 Module.dsSyncStore = function () {
   if (dsSyncing) { dsSyncAgain = true; return; }
   dsSyncing = true;
-  FS.syncfs(false, function (err) {
+  var ended = false;
+  function end(err) {
+    if (ended) return;
+    ended = true;
+    dsCopyAborted = null;
     dsSyncing = false;
     if (err) dsStoreFailed(err);
     if (dsSyncAgain) { dsSyncAgain = false; Module.dsSyncStore(); return; }
     if (Module.dsOnStoreSynced) Module.dsOnStoreSynced(!err);
-  });
+  }
+  dsCopyAborted = end;
+  FS.syncfs(false, end);
 };
 Module.dsStoreSyncing = function () { return dsSyncing || dsSyncAgain; };
 
@@ -56,16 +103,14 @@ document.addEventListener('visibilitychange', function () {
 });
 window.addEventListener('pagehide', dsPageHidden);
 
-// The render scale: the screen's own density, lowered where the canvas would hold more than the
-// pixel budget (about 1.2 million: a 1600 x 750 picture). A phone of 390 x 844 points at 3 pixels
-// a point draws at 1.9 instead of 3; a laptop at 1 or 2 draws at its own density.
-Module.dsPixelBudget = Module.dsPixelBudget || 1.2e6;
+// The canvas takes the screen's own density (up to 3 pixels a point, or ?density=D), so that the
+// interface is as sharp as the phone's own text. The 3D keeps within the pixel budget (about 1.2
+// million: a 1600 x 750 picture): the game draws it smaller and scales it up under the interface.
+Module.dsPixelBudget = Module.dsPixelBudget === undefined ? 1.2e6 : Module.dsPixelBudget;
+Module.dsMaxDensity = Module.dsMaxDensity || 3;
 Module.dsRenderScale = function () {
   var dpr = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1;
-  var c = Module.canvas;
-  var w = (c && c.clientWidth) || window.innerWidth, h = (c && c.clientHeight) || window.innerHeight;
-  if (!(w > 0 && h > 0)) return dpr;
-  return Math.max(1, Math.min(dpr, Math.sqrt(Module.dsPixelBudget / (w * h))));
+  return Math.max(1, Math.min(dpr, Module.dsMaxDensity));
 };
 
 // ?probe=1: a browser test may ask the game where things are (page_probe.cpp). Reads only.
