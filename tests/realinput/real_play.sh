@@ -72,12 +72,21 @@ glyph_at() {
     convert "$work/screen.ppm" -crop "24x24+$1+$2" -colorspace gray -format '%[fx:mean] %[fx:minima]' info: 2> /dev/null |
         awk '{ exit !($1 > 0.76 && $2 < 0.25) }'
 }
-# How many pixels of a region (W H X Y) show the colour COLOUR: tells when a number shown there in
-# that colour changes.
+# How many pixels of a region (W H X Y) show the colour COLOUR: tells whether something drawn in
+# that colour shows there at all.
 colour_count() {
     convert "$work/screen.ppm" -crop "$1x$2+$3+$4" -fuzz 8% -fill black +opaque "$5" -fill white -opaque "$5" \
         -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: 2> /dev/null
 }
+# The shape of what a region (W H X Y) shows in COLOUR, kept as FILE: a number shown there is told
+# from another by comparing shapes (shape_change), not pixel counts, which the see-through panel
+# behind it makes waver by a few pixels from frame to frame.
+shape_of() {
+    convert "$work/screen.ppm" -crop "$1x$2+$3+$4" +repage -fuzz 12% -fill black +opaque "$5" -fill white \
+        -opaque "$5" -colorspace gray -threshold 50% "$6" 2> /dev/null
+}
+# How many pixels two shapes differ in.
+shape_change() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'; }
 # A movement key held or let go, remembered so that steering changes only what it must.
 declare -A down=()
 key_state() {  # KEY on|off

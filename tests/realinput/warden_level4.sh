@@ -21,19 +21,23 @@ ARREST="605 439"                # the task-complete panel's Arrest button
 # Drives at the marker, backing off after each ram the hit count shows, until the offender is
 # caught (the panel's Arrest button shows) or SECONDS pass.
 chase() {
-    local end=$(( $(date +%s%N) + $1 * 1000000000 )) hits=0 shown=0 now x y a
+    local end=$(( $(date +%s%N) + $1 * 1000000000 )) hits=0 x y a
     # The count shows once he sits in the car: "0".
-    while [ "$shown" -lt 20 ] && [ "$(date +%s%N)" -lt "$end" ]; do look; shown=$(colour_count $HITS); sleep 0.1; done
+    look
+    while [ "$(colour_count $HITS)" -lt 20 ] && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; look; done
+    shape_of $HITS "$work/hits.png"
     while [ "$(date +%s%N)" -lt "$end" ]; do
         look
         if glyph_at $ARREST; then let_go; return 0; fi
-        now=$(colour_count $HITS)
-        # A different number: seen twice running, so a frame caught mid-draw does not count.
-        if [ "$now" -gt 20 ] && [ $((now - shown)) -gt 5 -o $((shown - now)) -gt 5 ] && look && [ "$(colour_count $HITS)" = "$now" ]; then
-            shown=$now; hits=$((hits + 1))
-            echo "hit $hits ($now pixels of the number)"
+        # Another number: its shape differs from the last one's by far more than the frame-to-frame
+        # flicker of its edges, and still does a look later (not a frame caught mid-draw).
+        shape_of $HITS "$work/now.png"
+        if [ "$(shape_change "$work/hits.png" "$work/now.png")" -gt 25 ] && look && shape_of $HITS "$work/now.png" &&
+            [ "$(shape_change "$work/hits.png" "$work/now.png")" -gt 25 ]; then
+            cp "$work/now.png" "$work/hits.png"; hits=$((hits + 1))
+            echo "hit $hits"
             # Rammed: the taxi stands a moment; back off and come again.
-            let_go; hold Down 0.7; look; shown=$(colour_count $HITS)
+            let_go; hold Down 0.7
             continue
         fi
         read -r x y a <<< "$(marker)"
