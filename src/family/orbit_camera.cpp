@@ -7,6 +7,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/ui/event_system.hpp"
 
 namespace {
@@ -174,41 +175,126 @@ void OrbitCamera::FollowTarget(float deltaTime) {
     m_LastTargetPosition = to;
 }
 
+float OrbitCamera::lensRadius() const {
+    // Half the diagonal of the near plane: nothing may come nearer the lens than that.
+    float nearPlane = 0.1f, fov = 60.f, aspect = 16.f / 9.f;
+    if (const ds::Camera* c = m_Cam ? m_Cam->getComponent<ds::Camera>() : nullptr) {
+        nearPlane = std::max(c->nearClipPlane, 0.01f);
+        fov = std::clamp(c->fieldOfView, 1.f, 179.f);
+        aspect = std::clamp(c->aspect(), 0.1f, 2.4f);  // up to 21:9
+    }
+    const float halfH = nearPlane * std::tan(glm::radians(fov) * 0.5f);
+    return halfH * std::sqrt(1.f + aspect * aspect) + 0.02f;
+}
+
+// Whether something solid other than the father lies between from and to (with the clearance in
+// front of it); free gets how far along the way is clear.
+bool OrbitCamera::blocked(ds::Vec3 from, ds::Vec3 to, float* free) const {
+    const ds::PhysicsWorld* pw = ds::PhysicsWorld::of(world());
+    const ds::Vec3 d = to - from;
+    const float l = glm::length(d);
+    if (free) *free = l;
+    if (!pw || l < 1e-4f) return false;
+    const ds::Object* target = m_Target.get();
+    const float clearance = std::max(clipMargin, lensRadius());
+    for (const ds::RaycastHit& h : pw->raycastAll(from, d / l, l + clearance)) {
+        if (target && h.collider->object().transform().isChildOf(target->transform())) continue;
+        if (free) *free = std::max(h.distance - clearance, 0.f);
+        return true;
+    }
+    return false;
+}
+
+bool OrbitCamera::overlapsSolid(ds::Vec3 at) const {
+    const ds::PhysicsWorld* pw = ds::PhysicsWorld::of(world());
+    if (!pw) return false;
+    const ds::Object* target = m_Target.get();
+    for (const ds::Collider* c : pw->overlapSphere(at, lensRadius(), ds::kDefaultRaycastLayers)) {
+        if (!target || !c->object().transform().isChildOf(target->transform())) return true;
+    }
+    return false;
+}
+
+ds::Vec3 OrbitCamera::clearPlace(ds::Vec3 head, float& pitch) const {
+    const ds::Transform& pivot = m_Pivot->transform();
+    const ds::Transform& rig = transform();
+    pitch = 0;
+    const float len = glm::length(camRest_);
+    const float side = std::max(clipMargin, lensRadius());
+    const ds::Vec3 chest = head - ds::Vec3(0, kChestBelowPivot, 0);
+    // How far the boom to wanted is clear, from his head and his chest to the camera's place and
+    // to points around it the size of what the lens sees up close: a slab edge that hides his body
+    // though not his head, or one that passes just beside the camera (and would fill the screen),
+    // counts as well as a wall behind.
+    auto boomFree = [&](const ds::Transform& frame, ds::Vec3 wanted) {
+        const ds::Vec3 up = frame.up() * side, right = frame.right() * side;
+        float free = len;
+        for (const ds::Vec3& from : {head, chest}) {
+            for (const ds::Vec3& off : {ds::Vec3(0), up, -up, right, -right}) {
+                float f = 0;
+                const ds::Vec3 to = wanted + off;
+                if (blocked(from, to, &f)) free = std::min(free, f * len / glm::length(to - from));
+            }
+        }
+        return free;
+    };
+    const float free = boomFree(pivot, pivot.transformPoint(camRest_));
+    if (free >= kMinDistance) return camRest_ * (free / len);
+    // The player's tilt, undone where the camera leaves it (a slab over him, the boom tilted up).
+    const float tilt = glm::degrees(std::asin(std::clamp(-glm::dot(pivot.forward(), rig.up()), -1.f, 1.f)));
+    const ds::Vec3 levelBoom = rig.transformDirection(camRest_);
+    const float freeLevel = boomFree(rig, head + levelBoom);
+    if (freeLevel >= kMinDistance) {
+        pitch = -tilt;
+        return pivot.inverseTransformPoint(head + levelBoom * (freeLevel / len));
+    }
+    // No room behind him: rise over his head, close behind, and look down on him, rather than
+    // come into his head or wait inside the wall.
+    const float back = std::max(std::max(free, freeLevel), 0.f) * std::abs(camRest_.z) / len;
+    const ds::Vec3 over = rig.transformDirection(
+        ds::Vec3(0, std::sqrt(std::max(kMinDistance * kMinDistance - back * back, 0.f)), -back));
+    float upFree = 0;
+    blocked(head, head + over, &upFree);
+    // Under a low ceiling as well: as far up as it goes, the lens out of everything.
+    const float rise = std::min(upFree, kMinDistance) / kMinDistance;
+    pitch = glm::degrees(std::atan2(over.y * rise + 0.4f, back + 1.5f)) - tilt;
+    return pivot.inverseTransformPoint(head + over * rise);
+}
+
 void OrbitCamera::keepCameraOutOfWalls() {
     if (!m_Cam || !m_Pivot) return;
-    ds::PhysicsWorld* pw = ds::PhysicsWorld::of(world());
     ds::Transform& pivot = m_Pivot->transform();
     ds::Transform& cam = m_Cam->transform();
     const ds::Vec3 head = pivot.position();
-    const ds::Vec3 wanted = pivot.transformPoint(camRest_);
-    const float len = glm::length(wanted - head);
-    if (!pw || len < 1e-4f) {
+    if (!ds::PhysicsWorld::of(world()) || glm::length(camRest_) < 1e-4f) {
         cam.setLocalPosition(camRest_);
         return;
     }
-    // From his head and his chest to the camera's place and to points around it the size of what
-    // the lens sees up close: a slab edge that hides his body though not his head, or one that
-    // passes just beside the camera (and would fill the screen), counts as well as a wall behind.
-    const ds::Vec3 up = pivot.up() * clipMargin, right = pivot.right() * clipMargin;
-    const ds::Vec3 chest = head - ds::Vec3(0, kChestBelowPivot, 0);
-    const ds::Object* target = m_Target.get();
-    float free = len;
-    for (const ds::Vec3& from : {head, chest}) {
-        for (const ds::Vec3& off : {ds::Vec3(0), up, -up, right, -right}) {
-            const ds::Vec3 to = wanted + off;
-            const ds::Vec3 d = to - from;
-            const float l = glm::length(d);
-            for (const ds::RaycastHit& h : pw->raycastAll(from, d / l, l + clipMargin)) {
-                // The father's own body is never in the way.
-                if (target && h.collider->object().transform().isChildOf(target->transform())) continue;
-                free = std::min(free, (h.distance - clipMargin) * len / l);
-                break;
-            }
+    float pitch = 0;
+    const ds::Vec3 want = clearPlace(head, pitch);
+    if (!camPlaced_) {
+        camLocal_ = want;
+        camPitch_ = pitch;
+        camPlaced_ = true;
+    } else {
+        // In at once when something comes between; back out eased, and only through clear space.
+        const float f = 1.f - std::exp(-kEaseOutRate * std::max(ds::Time::deltaTime(), 0.f));
+        const ds::Vec3 eased = camLocal_ + (want - camLocal_) * f;
+        const ds::Vec3 at = pivot.transformPoint(eased);
+        if (glm::length(want) < glm::length(camLocal_) - 1e-3f || blocked(head, at) || overlapsSolid(at)) {
+            camLocal_ = want;
+            camPitch_ = pitch;
+        } else {
+            camLocal_ = eased;
+            camPitch_ += (pitch - camPitch_) * f;
         }
     }
-    // Never into his head: at worst the camera waits inside the wall behind him, whose faces are
-    // not drawn from within.
-    cam.setLocalPosition(camRest_ * (std::clamp(free, kMinDistance, len) / len));
+    // The rays pass between thin posts and rails: a last look at what the lens itself touches.
+    ds::Vec3 local = camLocal_;
+    for (int i = 0; i < 20 && glm::length(local) > 0.05f && overlapsSolid(pivot.transformPoint(local)); ++i) local *= 0.85f;
+    camLocal_ = local;
+    cam.setLocalPosition(camLocal_);
+    cam.setLocalEulerAngles(ds::Vec3(xRotationAngleCam + camPitch_, 0, 0));
 }
 
 void OrbitCamera::describe(ds::ClassInfo<OrbitCamera>& c) {

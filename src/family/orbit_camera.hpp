@@ -36,7 +36,8 @@ class OrbitCamera : public PivotBasedRigCamera {
     ds::Quat PlayerOffset = ds::identityQuat();
     // Keeping the camera out of walls: the clearance kept in front of what it meets (metres).
     float clipMargin = 0.25f;
-    static constexpr float kMinDistance = 1.2f;      // metres from the pivot the camera keeps
+    static constexpr float kMinDistance = 1.2f;      // nearer than this his head fills the view
+    static constexpr float kEaseOutRate = 4.f;       // per second, back out once the way is clear
     static constexpr float kChestBelowPivot = 0.7f;  // his chest, under the pivot at his head
     // Turn input per second from the keys (A/D, Left/Right), in the same units as a drag.
     float keyTurnRate = 60;
@@ -59,7 +60,16 @@ private:
     void readInput();
     void keepCameraOutOfWalls();
     void lockCursor(bool on);
+    // Where the camera may sit for the boom it wants (pivot space): along the boom short of the
+    // first hit, or over his head when there is no room behind him; pitch is the extra look down.
+    ds::Vec3 clearPlace(ds::Vec3 head, float& pitch) const;
+    bool blocked(ds::Vec3 from, ds::Vec3 to, float* free = nullptr) const;
+    bool overlapsSolid(ds::Vec3 at) const;
+    float lensRadius() const;
     ds::Vec3 camRest_{0, 0, -4};
+    ds::Vec3 camLocal_{0};  // where the camera is now, eased towards clearPlace
+    float camPitch_ = 0;
+    bool camPlaced_ = false;
     int turningTouch_ = -1;      // the finger whose drag gave the current turn
     bool dragFromOutside_ = false;  // the left button went down away from every control
     bool snapped_ = false;

@@ -212,6 +212,87 @@ TEST_F(OrbitRig, TheCameraIsPulledInWhenAWallStandsBehindTheFather) {
     EXPECT_GT(glm::dot(camT.position() - wall.transform().position(), father.forward()), 0);
 }
 
+namespace {
+// A box in the father's frame: centre (right, up, behind him) and size (across, high, deep).
+struct Box {
+    Vec3 at, size;
+    bool trigger = false;
+};
+struct Spot {
+    const char* name;
+    std::vector<Box> boxes;
+    bool tiltUp = false;    // the player tilts the camera as high as it goes
+    float minFromHead = 1;  // nearer than this his head fills the view
+};
+}  // namespace
+
+TEST_F(OrbitRig, TheCameraStaysOutOfWallsSlabsAndHisHead) {
+    const Spot spots[] = {
+        {"back to an outside wall", {{{0, 1.5f, 0.7f}, {8, 4, 0.2f}}}},
+        {"beside an outside wall, the boom along it", {{{0.55f, 1.5f, 3}, {0.2f, 4, 10}}}},
+        {"in a corner facing the wall", {{{0, 1.5f, 0.8f}, {8, 4, 0.2f}}, {{0, 1.5f, -0.6f}, {8, 4, 0.2f}}, {{0.7f, 1.5f, 0}, {0.2f, 4, 8}}}},
+        {"under the first floor's slab, looking up", {{{0, 3.1f, 0}, {16, 0.2f, 16}}}, true},
+        {"a wall behind and a low ceiling", {{{0, 1.5f, 0.7f}, {8, 4, 0.2f}}, {{0, 2.4f, 0}, {8, 0.2f, 8}}}, false, 0.2f},
+        {"inside a level's trigger volume", {{{0, 1.5f, 2}, {10, 6, 10}, true}}, false, 4},
+    };
+    PhysicsWorld* pw = PhysicsWorld::of(*r.world);
+    ASSERT_NE(pw, nullptr);
+    Object& fatherObj = r.obj("Father");
+    Transform& father = fatherObj.transform();
+    Transform& camT = r.obj("CameraRig/Pivot/Camera").transform();
+    Transform& pivot = r.obj("CameraRig/Pivot").transform();
+    auto isHim = [&](const Collider* c) { return c->object().transform().isChildOf(father); };
+    cam->Mobile = true;
+    for (const Spot& s : spots) {
+        SCOPED_TRACE(s.name);
+        std::vector<Object*> made;
+        for (const Box& b : s.boxes) {
+            Object& o = r.world->createObject("Box");
+            o.transform().setPosition(father.position() + father.right() * b.at.x + Vec3(0, b.at.y, 0) - father.forward() * b.at.z);
+            o.transform().setRotation(father.rotation());
+            o.transform().setLocalScale(b.size);
+            o.addComponent<BoxCollider>()->setIsTrigger(b.trigger);
+            made.push_back(&o);
+        }
+        cam->y = s.tiltUp ? -100.f : 0.f;
+        r.frames(1);
+        cam->y = 0;
+        r.seconds(1);
+        pw->syncTransforms();
+        const Vec3 at = camT.position(), head = pivot.position();
+        for (const Collider* c : pw->overlapSphere(at, 0.12f, kAllLayers))
+            EXPECT_TRUE(isHim(c)) << "the lens is inside " << c->object().name();
+        for (const RaycastHit& h : pw->raycastAll(head, glm::normalize(at - head), glm::distance(at, head)))
+            EXPECT_TRUE(isHim(h.collider)) << "he is hidden by " << h.collider->object().name();
+        EXPECT_GE(glm::distance(at, head), s.minFromHead - 1e-3f);
+        if (s.minFromHead >= 1) {
+            EXPECT_GT(glm::dot(camT.forward(), glm::normalize(head - Vec3(0, 0.5f, 0) - at)), 0.8f) << "he is in view";
+        }
+        for (Object* o : made) r.world->destroy(*o);
+        cam->m_TiltAngle = 0;
+        r.seconds(2);
+    }
+}
+
+TEST_F(OrbitRig, TheCameraEasesBackOutWhenTheWayClears) {
+    Transform& camT = r.obj("CameraRig/Pivot/Camera").transform();
+    const float rest = glm::length(cam->restPosition());
+    Transform& father = r.obj("Father").transform();
+    Object& wall = r.world->createObject("Wall");
+    wall.transform().setPosition(father.position() - father.forward() * 0.7f + Vec3(0, 1.5f, 0));
+    wall.transform().setRotation(father.rotation());
+    wall.transform().setLocalScale({8, 4, 0.2f});
+    wall.addComponent<BoxCollider>();
+    r.frames(2);
+    EXPECT_LT(glm::length(camT.localPosition()), 2.f) << "in at once";
+    r.world->destroy(wall);
+    r.frames(2);
+    const float soon = glm::length(camT.localPosition());
+    EXPECT_LT(soon, rest - 1.f) << "no jump back out";
+    r.seconds(2);
+    EXPECT_NEAR(glm::length(camT.localPosition()), rest, 0.05f);
+}
+
 TEST_F(OrbitRig, LockCursorLocksAfterEachReleaseAndFreesWhenTheRigGoes) {
     cam->Mobile = false;
     EXPECT_FALSE(r.input->cursorLocked()) << "off in the scene";
