@@ -57,6 +57,14 @@ class Phone {
   static async open(browser, viewport = landscape) {
     const page = await browser.newPage();
     await page.emulate({ viewport, userAgent: phoneUA });
+    // Records the page's orientation-lock requests (headless chromium has no screen to turn).
+    await page.evaluateOnNewDocument(() => {
+      window.dsLockRequests = [];
+      if (screen.orientation && screen.orientation.lock) {
+        const lock = screen.orientation.lock.bind(screen.orientation);
+        screen.orientation.lock = (o) => { window.dsLockRequests.push(o); return lock(o); };
+      }
+    });
     const client = await page.createCDPSession();
     return new Phone(browser, page, client);
   }
@@ -351,6 +359,11 @@ async function main() {
       await phone.waitActive('@MainMenu.fstSettingPanel', 5, false);
       if ((await phone.probe('store CheckLanguage')).value !== 1) throw new Error('CheckLanguage was not saved');
       if (await phone.active('@MainMenu.inhouse')) await phone.tap('@MainMenu.inhouse/Box/Close');
+    });
+    await run('the first touch takes the page fullscreen and asks for landscape', async () => {
+      const s = await phone.page.evaluate(() => ({ full: !!document.fullscreenElement, locks: window.dsLockRequests }));
+      if (!s.full) throw new Error('not fullscreen after the first touch');
+      if (!s.locks.includes('landscape')) throw new Error(`orientation locks asked: ${JSON.stringify(s.locks)}`);
     });
     await run('the first Warden level won by touch (stick dragged, buttons tapped, two fingers on the bike)', async () => {
       await wardenLevelOneByTouch(phone);
