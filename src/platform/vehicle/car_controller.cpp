@@ -240,7 +240,8 @@ bool CarController::wheelOnGround(int i) const {
 }
 
 float CarController::speed() const {
-    auto* rb = object().getComponent<Rigidbody>();
+    // A live rig's body is this object's Rigidbody (the rig goes when the body leaves the physics).
+    Rigidbody* rb = rig_ && rig_->alive() ? rig_->rb : object().getComponent<Rigidbody>();
     return rb ? glm::dot(rb->velocity(), transform().forward()) : 0.f;
 }
 

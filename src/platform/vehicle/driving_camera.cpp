@@ -72,7 +72,13 @@ void DrivingCamera::lateUpdate() {
         yaw_ += diff * ease(rotationSpeed, dt);
     }
     float dist = distance, up = height, lookUp = lookHeight, ahead = 0;
-    if (const CameraFraming* f = t->getComponent<CameraFraming>(); f && f->enabled()) {
+    // The target's framing, looked up again only when the target or the tree changed.
+    if (t->instanceId() != framingOf_ || world().treeStamp() != framingStamp_) {
+        framing_ = t->getComponent<CameraFraming>();
+        framingOf_ = t->instanceId();
+        framingStamp_ = world().treeStamp();
+    }
+    if (const CameraFraming* f = framing_.get(); f && f->enabled()) {
         dist = f->distance;
         up = f->height;
         lookUp = f->lookHeight;

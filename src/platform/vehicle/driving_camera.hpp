@@ -4,10 +4,14 @@
 // It never sits inside a building, a booth or a wall: when still geometry stands between the
 // target and where the camera would be, it pulls in at once to just in front of it, and eases back
 // out once the way is clear (moving bodies, triggers and the target itself do not count).
+#include <cstdint>
+
 #include "platform/core/behaviour.hpp"
 #include "platform/core/math.hpp"
 
 namespace ds {
+
+class CameraFraming;
 
 class DrivingCamera : public Behaviour {
     DS_CLASS(DrivingCamera)
@@ -31,6 +35,9 @@ private:
     float yaw_ = 0;  // degrees, the heading it sits behind
     bool placed_ = false;
     float pull_ = 0;  // metres it stands nearer than it would, for a wall now or a moment ago
+    Handle<CameraFraming> framing_;
+    InstanceId framingOf_;
+    std::uint64_t framingStamp_ = 0;
     // How far from `from` along unit `dir` (up to `length`) the camera may stand.
     float clearance(const Object& target, Vec3 from, Vec3 dir, float length) const;
 };
