@@ -257,7 +257,8 @@ ds::Vec3 OrbitCamera::clearPlace(ds::Vec3 head, float& pitch) const {
     blocked(head, head + over, &upFree);
     // Under a low ceiling as well: as far up as it goes, the lens out of everything.
     const float rise = std::min(upFree, kMinDistance) / kMinDistance;
-    pitch = glm::degrees(std::atan2(over.y * rise + 0.4f, back + 1.5f)) - tilt;
+    // Looking down at his chest a little ahead of him, so his head and shoulders are in the picture.
+    pitch = glm::degrees(std::atan2(over.y * rise + kChestBelowPivot, back + 0.8f)) - xRotationAngleCam - tilt;
     return pivot.inverseTransformPoint(head + over * rise);
 }
 

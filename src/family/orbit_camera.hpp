@@ -2,7 +2,8 @@
 // The father's camera: follows him, turns about him with the player's finger (or the mouse, or
 // the keys) and, with PlayerLock, turns him to the camera's heading, so that a character who only
 // walks forward and back changes direction with the camera. The camera is pulled in towards the
-// pivot when walls or floors stand between them, so it never looks from inside a wall.
+// pivot when walls or floors stand between them, so it never looks from inside a wall; with no
+// room behind him it rises over his head rather than into it, and eases back out.
 //
 // Input: on a touch device, a finger dragged on the right part of the screen (x above width / 2.5)
 // and not over a control; a finger that rests keeps the last turn. Elsewhere the middle mouse
