@@ -249,9 +249,11 @@ async function ride(phone, vehicle, way, arrived, seconds = 30) {
       const p = await phone.probe('pose ' + vehicle);
       const [wx, wz] = way[Math.min(next, way.length - 1)];
       const dx = wx - p.x, dz = wz - p.z;
-      // A point reached, or passed close by (it is behind), gives way to the next.
+      // A point reached, or passed close by (it is behind), gives way to the next. A way point is
+      // only a direction to ride in: at full gas the bike turns wider than a few metres, and a
+      // rider who keeps aiming at a point passed 6 m off circles it instead of riding on.
       const dist = Math.hypot(dx, dz);
-      if (next < way.length - 1 && (dist < 5 || (dist < 12 && p.fx * dx + p.fz * dz < 0))) { ++next; continue; }
+      if (next < way.length - 1 && (dist < 8 || (dist < 14 && p.fx * dx + p.fz * dz < 0))) { ++next; continue; }
       // Positive: the point lies to the right of the heading.
       const turn = (p.fz * dx - p.fx * dz) / (Math.hypot(dx, dz) || 1);
       if (process.env.PHONE_TEST_DEBUG) console.log(`ride: at ${p.x.toFixed(1)},${p.z.toFixed(1)} heading ${p.fx.toFixed(2)},${p.fz.toFixed(2)} to ${next} turn ${turn.toFixed(2)}`);
