@@ -237,23 +237,42 @@ async function wardenLevelOneByTouch(phone) {
   await phone.closeCard();
 }
 
-async function ride(phone, vehicle, way, arrived, seconds = 30) {
+async function ride(phone, vehicle, way, arrived, seconds = 45) {
   const at = async (ref) => phone.where(ref);
   const steer = { left: await at('Canvas/Hud/CarControls/Left'), right: await at('Canvas/Hud/CarControls/Right') };
-  const gas = await phone.finger(await at('Canvas/Hud/CarControls/Gas'));
+  const gasAt = await at('Canvas/Hud/CarControls/Gas');
+  const brakeAt = await at('Canvas/Hud/CarControls/Brake');
+  let gas = await phone.finger(gasAt);
   let side = null, steering = null, next = 0;
   const t0 = await phone.gameTime();
+  let best = Infinity, bestAt = t0;
   try {
     while (!(await arrived())) {
-      if ((await phone.gameTime()) - t0 > seconds) throw new Error(`${vehicle} did not arrive (way point ${next})`);
+      const now = await phone.gameTime();
+      if (now - t0 > seconds) throw new Error(`${vehicle} did not arrive (way point ${next})`);
       const p = await phone.probe('pose ' + vehicle);
       const [wx, wz] = way[Math.min(next, way.length - 1)];
       const dx = wx - p.x, dz = wz - p.z;
+      // Held up (a car in the way, a kerb): as a rider would, let go of the gas, back off on the
+      // brake for a moment, then ride on.
+      if (Math.hypot(dx, dz) < best - 0.5) { best = Math.hypot(dx, dz); bestAt = now; }
+      if (now - bestAt > 4) {
+        if (steering) await steering.end();
+        steering = null; side = null;
+        await gas.end();
+        const brake = await phone.finger(brakeAt);
+        const back = await phone.gameTime();
+        while ((await phone.gameTime()) - back < 1.5) await sleep(20);
+        await brake.end();
+        gas = await phone.finger(gasAt);
+        best = Infinity; bestAt = await phone.gameTime();
+        continue;
+      }
       // A point reached, or passed close by (it is behind), gives way to the next. A way point is
       // only a direction to ride in: at full gas the bike turns wider than a few metres, and a
       // rider who keeps aiming at a point passed 6 m off circles it instead of riding on.
       const dist = Math.hypot(dx, dz);
-      if (next < way.length - 1 && (dist < 8 || (dist < 14 && p.fx * dx + p.fz * dz < 0))) { ++next; continue; }
+      if (next < way.length - 1 && (dist < 8 || (dist < 14 && p.fx * dx + p.fz * dz < 0))) { ++next; best = Infinity; bestAt = now; continue; }
       // Positive: the point lies to the right of the heading.
       const turn = (p.fz * dx - p.fx * dz) / (Math.hypot(dx, dz) || 1);
       if (process.env.PHONE_TEST_DEBUG) console.log(`ride: at ${p.x.toFixed(1)},${p.z.toFixed(1)} heading ${p.fx.toFixed(2)},${p.fz.toFixed(2)} to ${next} turn ${turn.toFixed(2)}`);
